@@ -1,0 +1,364 @@
+#include "engine/font_atlas.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+FT_Library freetype() {
+    // One library for the process; faces come and go with their atlases.
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) {
+            log("FontAtlas: FreeType could not start");
+            return static_cast<FT_Library>(nullptr);
+        }
+        return l;
+    }();
+    return lib;
+}
+
+// Characters that belong with whatever precedes them: marks, joiners, variation selectors.
+bool attachesToPrevious(uint32_t cp) {
+    if (cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F)) return true;
+    hb_unicode_general_category_t cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
+    return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+           cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK;
+}
+
+bool isNeutralScript(hb_script_t s) {
+    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+}  // namespace
+
+uint32_t nextCodepoint(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    uint8_t c = byte(i);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + extra >= s.size()) {  // cut short
+        i = s.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        uint8_t cc = byte(i + k);
+        if ((cc & 0xC0) != 0x80) {
+            i += k;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+struct FontAtlas::Face {
+    std::string name;
+    std::string data;  // FreeType reads the face from this memory for its whole life
+    FT_Face face = nullptr;
+    hb_font_t* hb = nullptr;
+
+    ~Face() {
+        if (hb) hb_font_destroy(hb);
+        if (face) FT_Done_Face(face);
+    }
+
+    bool load(const std::string& file, float size) {
+        name = file;
+        if (!freetype()) return false;
+        bool ok = false;
+        data = Assets::instance().readFile(file, &ok);
+        if (!ok || data.empty()) return false;
+        if (FT_New_Memory_Face(freetype(), reinterpret_cast<const FT_Byte*>(data.data()),
+                               static_cast<FT_Long>(data.size()), 0, &face) != 0) {
+            face = nullptr;
+            log("FontAtlas: \"%s\" is not a font FreeType can read", file.c_str());
+            return false;
+        }
+        if (!FT_IS_SCALABLE(face) ||
+            FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
+            log("FontAtlas: \"%s\" cannot be scaled to %.1f", file.c_str(), size);
+            return false;
+        }
+        hb = hb_ft_font_create_referenced(face);
+        return hb != nullptr;
+    }
+};
+
+FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size) : size_(size) {
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        auto f = std::make_unique<Face>();
+        if (f->load(fonts[i], size)) {
+            if (i == 0) primaryLoaded_ = true;
+            faces_.push_back(std::move(f));
+        } else if (i == 0) {
+            return;  // without its own font a label draws nothing
+        }
+    }
+    if (!faces_.empty()) {
+        const FT_Size_Metrics& m = faces_[0]->face->size->metrics;
+        lineHeight_ = m.height / 64.0f;
+        ascender_ = m.ascender / 64.0f;
+    }
+}
+
+FontAtlas::~FontAtlas() = default;
+
+int FontAtlas::pickFont(uint32_t cp, int current) const {
+    if (current >= 0 && FT_Get_Char_Index(faces_[current]->face, cp) != 0) return current;
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (FT_Get_Char_Index(faces_[i]->face, cp) != 0) return static_cast<int>(i);
+    return current >= 0 ? current : 0;  // nobody has it: the first font's missing-glyph box
+}
+
+bool FontAtlas::hasCodepoint(uint32_t cp) const {
+    for (const auto& f : faces_)
+        if (FT_Get_Char_Index(f->face, cp) != 0) return true;
+    return false;
+}
+
+float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out) {
+    out.clear();
+    if (!isValid() || text.empty()) return 0;
+
+    // Split into runs of one font and one script; neutral characters join the run they are in.
+    struct Run {
+        size_t begin, end;
+        int font;
+        hb_script_t script;
+    };
+    std::vector<Run> runs;
+    hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        uint32_t cp = nextCodepoint(text, i);
+        hb_script_t script = hb_unicode_script(ufuncs, cp);
+        if (!runs.empty()) {
+            Run& r = runs.back();
+            bool sameScript = isNeutralScript(script) || isNeutralScript(r.script) || script == r.script;
+            int font = attachesToPrevious(cp) ? r.font : pickFont(cp, r.font);
+            if (sameScript && font == r.font) {
+                r.end = i;
+                if (isNeutralScript(r.script)) r.script = script;
+                continue;
+            }
+        }
+        runs.push_back({start, i, pickFont(cp, -1), script});
+    }
+
+    // The line reads in the direction of its first strong script; runs are laid out in that order.
+    bool rtl = false;
+    for (const Run& r : runs) {
+        if (!isNeutralScript(r.script)) {
+            rtl = hb_script_get_horizontal_direction(r.script) == HB_DIRECTION_RTL;
+            break;
+        }
+    }
+
+    std::vector<std::vector<ShapedGlyph>> shaped(runs.size());
+    std::vector<float> widths(runs.size(), 0);
+    hb_buffer_t* buf = hb_buffer_create();
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Run& r = runs[k];
+        hb_buffer_clear_contents(buf);
+        hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(r.begin),
+                           static_cast<int>(r.end - r.begin));
+        hb_script_t script = isNeutralScript(r.script) ? HB_SCRIPT_LATIN : r.script;
+        hb_direction_t dir = hb_script_get_horizontal_direction(script);
+        if (dir == HB_DIRECTION_INVALID) dir = HB_DIRECTION_LTR;
+        if (isNeutralScript(r.script)) dir = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+        hb_buffer_set_script(buf, script);
+        hb_buffer_set_direction(buf, dir);
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(faces_[r.font]->hb, buf, nullptr, 0);
+        unsigned n = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+        hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+        float pen = 0;
+        for (unsigned g = 0; g < n; ++g) {
+            ShapedGlyph sg;
+            sg.font = static_cast<uint16_t>(r.font);
+            sg.glyph = info[g].codepoint;
+            sg.cluster = info[g].cluster;
+            sg.x = pen + pos[g].x_offset / 64.0f;
+            sg.y = pos[g].y_offset / 64.0f;
+            pen += pos[g].x_advance / 64.0f;
+            shaped[k].push_back(sg);
+        }
+        widths[k] = pen;
+    }
+    hb_buffer_destroy(buf);
+
+    float pen = 0;
+    for (size_t v = 0; v < runs.size(); ++v) {
+        size_t k = rtl ? runs.size() - 1 - v : v;
+        for (ShapedGlyph g : shaped[k]) {
+            g.x += pen;
+            out.push_back(g);
+        }
+        pen += widths[k];
+    }
+    return pen;
+}
+
+bool FontAtlas::packGlyph(int w, int h, int& page, int& x, int& y) {
+    if (w > kPageSize || h > kPageSize) return false;
+    auto fits = [&](AtlasPage& p) {
+        if (p.shelfX + w > p.width) {  // next shelf
+            p.shelfY += p.shelfHeight;
+            p.shelfX = 0;
+            p.shelfHeight = 0;
+        }
+        if (p.shelfY + h > p.height) return false;
+        x = p.shelfX;
+        y = p.shelfY;
+        p.shelfX += w;
+        p.shelfHeight = std::max(p.shelfHeight, h);
+        return true;
+    };
+    if (!pages_.empty() && fits(pages_.back())) {
+        page = static_cast<int>(pages_.size()) - 1;
+        return true;
+    }
+    AtlasPage p;
+    p.width = p.height = kPageSize;
+    p.alpha.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);
+    pages_.push_back(std::move(p));
+    page = static_cast<int>(pages_.size()) - 1;
+    return fits(pages_.back());
+}
+
+const AtlasGlyph& FontAtlas::glyph(uint16_t font, uint32_t glyphId) {
+    uint64_t key = (static_cast<uint64_t>(font) << 32) | glyphId;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    AtlasGlyph& g = glyphs_[key];
+    if (font >= faces_.size()) return g;
+    FT_Face face = faces_[font]->face;
+    if (FT_Load_Glyph(face, glyphId, FT_LOAD_DEFAULT) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return g;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return g;
+    // One clear pixel around each glyph keeps neighbours out of filtered samples.
+    int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    int page, px, py;
+    if (!packGlyph(w + 2, h + 2, page, px, py)) return g;
+    AtlasPage& p = pages_[page];
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+        std::memcpy(&p.alpha[static_cast<size_t>(py + 1 + row) * p.width + px + 1], src, w);
+    }
+    ++p.version;
+    g.page = page;
+    g.x = px + 1;
+    g.y = py + 1;
+    g.width = w;
+    g.height = h;
+    g.left = static_cast<float>(face->glyph->bitmap_left);
+    g.top = static_cast<float>(face->glyph->bitmap_top);
+    return g;
+}
+
+Texture* FontAtlas::pageTexture(int page) {
+    if (page < 0 || page >= static_cast<int>(pages_.size())) return nullptr;
+    AtlasPage& p = pages_[page];
+    if (!p.texture || p.textureVersion != p.version) {
+        // Alpha-only: the renderer draws the vertex colour through the coverage.
+        std::vector<uint8_t> rgba(p.alpha.size() * 4);
+        for (size_t i = 0; i < p.alpha.size(); ++i) std::memset(&rgba[i * 4], p.alpha[i], 4);
+        if (!p.texture) p.texture = make<Texture>();
+        p.texture->initWithData(rgba.data(), p.width, p.height, PixelFormat::A8);
+        p.textureVersion = p.version;
+    }
+    return p.texture.get();
+}
+
+// --- cache ---
+
+namespace {
+std::unique_ptr<FontAtlasCache>& cacheSlot() {
+    static std::unique_ptr<FontAtlasCache> c;
+    return c;
+}
+}  // namespace
+
+FontAtlasCache::FontAtlasCache()
+    : defaultFonts_{"Fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"} {}
+
+FontAtlasCache& FontAtlasCache::instance() {
+    if (!cacheSlot()) cacheSlot().reset(new FontAtlasCache());
+    return *cacheSlot();
+}
+
+void FontAtlasCache::resetInstance() { cacheSlot().reset(new FontAtlasCache()); }
+
+Ptr<FontAtlas> FontAtlasCache::get(const std::string& font, float size) {
+    if (font.empty() || !(size > 0) || size > 1000) {
+        if (noteFailure(font + "@" + std::to_string(size)))
+            log("Label: no usable font \"%s\" at size %.1f", font.c_str(), size);
+        return nullptr;
+    }
+    char key[64];
+    snprintf(key, sizeof key, "|%.2f", size);
+    std::string k = font + key;
+    auto it = atlases_.find(k);
+    if (it != atlases_.end()) return it->second;
+    if (failed_.count(font)) return nullptr;
+
+    std::vector<std::string> list;
+    if (font == "Default") {
+        // The first default font that exists leads; the others stay as fallbacks.
+        for (const auto& f : defaultFonts_)
+            if (Assets::instance().isFileExist(f)) list.push_back(f);
+    } else {
+        list.push_back(font);
+    }
+    for (const auto& f : fallbackFonts_)
+        if (Assets::instance().isFileExist(f)) list.push_back(f);
+
+    Ptr<FontAtlas> atlas = list.empty() ? nullptr : make<FontAtlas>(list, size);
+    if (!atlas || !atlas->isValid()) {
+        if (noteFailure(font)) log("Label: cannot load font \"%s\"; its labels stay empty", font.c_str());
+        return nullptr;
+    }
+    atlases_[k] = atlas;
+    return atlas;
+}
+
+void FontAtlasCache::removeUnused() {
+    for (auto it = atlases_.begin(); it != atlases_.end();) {
+        if (it->second->refCount() == 1)
+            it = atlases_.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// TrueType glyphs for labels: faces loaded through FreeType, text shaped by HarfBuzz (so joined and
+// right-to-left scripts come out right), glyph bitmaps packed on demand into shared atlas pages that
+// labels draw from as batched quads. A font list gives fallbacks for characters the first font lacks.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+// One glyph's bitmap in the atlas, and where it sits relative to the pen on the baseline.
+struct AtlasGlyph {
+    int page = -1;  // -1: nothing to draw (space, or no bitmap)
+    int x = 0, y = 0, width = 0, height = 0;  // pixels in the page image, y down
+    float left = 0;  // pen to the bitmap's left edge
+    float top = 0;   // baseline up to the bitmap's top edge
+};
+
+// A glyph placed by shaping: which font of the list, the glyph id, pen position on the line.
+struct ShapedGlyph {
+    uint16_t font = 0;
+    uint32_t glyph = 0;
+    float x = 0, y = 0;
+    uint32_t cluster = 0;  // byte offset of its first character in the shaped text
+};
+
+// One atlas page: an alpha coverage image (white glyphs) plus its texture once uploaded.
+struct AtlasPage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> alpha;  // width * height coverage values, row 0 at the top
+    unsigned version = 0;        // bumped when glyphs are added
+    // Shelf packer state.
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    // Uploaded texture and the version it holds.
+    Ptr<Texture> texture;
+    unsigned textureVersion = 0;
+};
+
+class FontAtlas : public RefCounted {
+public:
+    static constexpr int kPageSize = 512;
+
+    // fonts: the first is the label's font, the rest fall back in order. size: pixel height of the em.
+    FontAtlas(const std::vector<std::string>& fonts, float size);
+    ~FontAtlas() override;
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
+
+    // False when not even the first font could be loaded (the label then draws nothing).
+    bool isValid() const { return !faces_.empty() && primaryLoaded_; }
+    float getSize() const { return size_; }
+    // Line spacing and the ascent above the baseline, from the first font, in pixels.
+    float getLineHeight() const { return lineHeight_; }
+    float getAscender() const { return ascender_; }
+
+    // Shapes one line (no line breaks) into glyphs in visual order, left to right, from pen x = 0.
+    // Returns the advance width of the line.
+    float shapeLine(std::string_view utf8, std::vector<ShapedGlyph>& out);
+
+    // The glyph's atlas place; rasterised and packed on first use.
+    const AtlasGlyph& glyph(uint16_t font, uint32_t glyphId);
+
+    const std::vector<AtlasPage>& pages() const { return pages_; }
+    // The page's texture, uploaded again when glyphs were added since. Null without a renderer.
+    Texture* pageTexture(int page);
+
+    // Whether the font list has a glyph for the code point (fallbacks included).
+    bool hasCodepoint(uint32_t cp) const;
+
+private:
+    struct Face;
+    int pickFont(uint32_t cp, int current) const;
+    bool packGlyph(int w, int h, int& page, int& x, int& y);
+
+    std::vector<std::unique_ptr<Face>> faces_;
+    bool primaryLoaded_ = false;
+    float size_ = 0;
+    float lineHeight_ = 0;
+    float ascender_ = 0;
+    std::map<uint64_t, AtlasGlyph> glyphs_;
+    std::vector<AtlasPage> pages_;
+};
+
+// Shares atlases between labels of the same font list and size; remembers fonts that failed so
+// each is logged once.
+class FontAtlasCache {
+public:
+    static FontAtlasCache& instance();
+    static void resetInstance();
+
+    // The atlas of a font name plus the fallback list; "Default" stands for the default font list.
+    // Null when the font cannot be loaded (logged once per name).
+    Ptr<FontAtlas> get(const std::string& font, float size);
+
+    // What "Default" means: the device's own font, first match wins.
+    void setDefaultFonts(const std::vector<std::string>& fonts) {
+        defaultFonts_ = fonts;
+        atlases_.clear();
+    }
+    const std::vector<std::string>& getDefaultFonts() const { return defaultFonts_; }
+    // Fonts tried, in order, for characters a label's own font lacks.
+    void setFallbackFonts(const std::vector<std::string>& fonts) {
+        fallbackFonts_ = fonts;
+        atlases_.clear();
+    }
+    const std::vector<std::string>& getFallbackFonts() const { return fallbackFonts_; }
+
+    // Drops every atlas not held by a label.
+    void removeUnused();
+    size_t size() const { return atlases_.size(); }
+
+    // Internal: a font failed to load; true the first time for that name.
+    bool noteFailure(const std::string& font) { return failed_.insert(font).second; }
+
+private:
+    FontAtlasCache();
+    std::map<std::string, Ptr<FontAtlas>> atlases_;
+    std::vector<std::string> defaultFonts_;
+    std::vector<std::string> fallbackFonts_;
+    std::set<std::string> failed_;
+};
+
+// Decodes the next code point of a UTF-8 string at i (advancing i); malformed bytes give U+FFFD.
+uint32_t nextCodepoint(std::string_view s, size_t& i);
+
+}  // namespace engine
