@@ -1,0 +1,299 @@
+#include "shell/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "shell/bot.h"
+
+namespace shell {
+namespace {
+
+constexpr int kLastLevel = 75;
+// A frame longer than this is a typo, not a frame (the physics clamps its step far below it anyway).
+constexpr float kMaxDt = 0.5f;
+
+bool parseLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || end == s.c_str() || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    // "1/60" reads better than 0.0166667 on a command line.
+    auto slash = s.find('/');
+    if (slash != std::string::npos) {
+        float a = 0, b = 0;
+        if (!parseFloat(s.substr(0, slash), a) || !parseFloat(s.substr(slash + 1), b) || b == 0) return false;
+        out = a / b;
+        return std::isfinite(out);
+    }
+    errno = 0;
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool endsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+// Language codes as a device gives them: "en", "fr", "zh_CN", "pt-BR".
+bool validLang(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i < 2 || i > 3) return false;
+    if (i == s.size()) return true;
+    if (s[i] != '_' && s[i] != '-') return false;
+    size_t j = i + 1;
+    while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j])))
+        ++j;
+    return j == s.size() && j - i - 1 == 2;
+}
+
+struct Spec {
+    bool takesValue;
+    std::function<std::string(Options&, const std::string&)> apply;  // returns an error or ""
+};
+
+std::string setPath(std::string& field, const std::string& name, const std::string& v) {
+    if (v.empty()) return name + " needs a non-empty path";
+    field = v;
+    return {};
+}
+
+const std::map<std::string, Spec>& specs() {
+    static const std::map<std::string, Spec> table = {
+        {"--help",
+         {false,
+          [](Options& o, const std::string&) {
+              o.help = true;
+              return std::string();
+          }}},
+        {"-h",
+         {false,
+          [](Options& o, const std::string&) {
+              o.help = true;
+              return std::string();
+          }}},
+        {"--version",
+         {false,
+          [](Options& o, const std::string&) {
+              o.version = true;
+              return std::string();
+          }}},
+        {"--headless",
+         {false,
+          [](Options& o, const std::string&) {
+              o.headless = true;
+              return std::string();
+          }}},
+        {"--dt",
+         {true,
+          [](Options& o, const std::string& v) {
+              float f = 0;
+              if (!parseFloat(v, f) || f <= 0 || f > kMaxDt)
+                  return "--dt wants seconds per frame above 0 and at most 0.5 (e.g. 0.0166667 or 1/60), got "
+                         "'" +
+                         v + "'";
+              o.dt = f;
+              return std::string();
+          }}},
+        {"--level",
+         {true,
+          [](Options& o, const std::string& v) {
+              long n = 0;
+              if (!parseLong(v, n) || n < 1 || n > kLastLevel)
+                  return "--level wants a level number from 1 to 75, got '" + v + "'";
+              o.level = static_cast<int>(n);
+              return std::string();
+          }}},
+        {"--mode",
+         {true,
+          [](Options& o, const std::string& v) {
+              if (v == "story")
+                  o.mode = GameMode::Story;
+              else if (v == "time")
+                  o.mode = GameMode::Time;
+              else
+                  return "--mode wants 'story' or 'time', got '" + v + "'";
+              o.modeGiven = true;
+              return std::string();
+          }}},
+        {"--level-file",
+         {true, [](Options& o, const std::string& v) { return setPath(o.levelFile, "--level-file", v); }}},
+        {"--frames",
+         {true,
+          [](Options& o, const std::string& v) {
+              long n = 0;
+              if (!parseLong(v, n) || n < 1)
+                  return "--frames wants a whole number of frames of 1 or more, got '" + v + "'";
+              o.frames = n;
+              return std::string();
+          }}},
+        {"--lang",
+         {true,
+          [](Options& o, const std::string& v) {
+              if (!validLang(v))
+                  return "--lang wants a language code such as en, fr or pt_BR, got '" + v + "'";
+              o.lang = v;
+              return std::string();
+          }}},
+        {"--data-dir",
+         {true, [](Options& o, const std::string& v) { return setPath(o.dataDir, "--data-dir", v); }}},
+        {"--assets",
+         {true, [](Options& o, const std::string& v) { return setPath(o.assetsDir, "--assets", v); }}},
+        {"--screenshot",
+         {true,
+          [](Options& o, const std::string& v) {
+              if (!endsWithPng(v)) return "--screenshot wants a file name ending in .png, got '" + v + "'";
+              o.screenshot = v;
+              return std::string();
+          }}},
+        {"--record",
+         {true, [](Options& o, const std::string& v) { return setPath(o.record, "--record", v); }}},
+        {"--replay",
+         {true, [](Options& o, const std::string& v) { return setPath(o.replay, "--replay", v); }}},
+        {"--bot",
+         {true,
+          [](Options& o, const std::string& v) {
+              for (const auto& n : botNames())
+                  if (n == v) {
+                      o.bot = v;
+                      return std::string();
+                  }
+              std::string known;
+              for (const auto& n : botNames())
+                  known += (known.empty() ? "" : ", ") + n;
+              return "--bot: no bot called '" + v + "' (known: " + known + ")";
+          }}},
+        {"--stats", {true, [](Options& o, const std::string& v) { return setPath(o.stats, "--stats", v); }}},
+    };
+    return table;
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    auto fail = [&r](std::string msg) {
+        r.status = ParseStatus::Error;
+        r.error = std::move(msg);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        if (arg == "--screenshot-every") {
+            // Two values: every K frames, into DIR.
+            if (inlineValue) return fail("--screenshot-every wants two values: --screenshot-every K DIR");
+            if (i + 2 >= args.size())
+                return fail("--screenshot-every wants two values: --screenshot-every K DIR");
+            long k = 0;
+            if (!parseLong(args[i + 1], k) || k < 1 || k > 1000000)
+                return fail("--screenshot-every wants a frame count of 1 or more, got '" + args[i + 1] + "'");
+            if (args[i + 2].empty()) return fail("--screenshot-every needs a non-empty folder");
+            r.options.screenshotEvery = static_cast<int>(k);
+            r.options.screenshotDir = args[i + 2];
+            i += 2;
+            continue;
+        }
+        auto it = specs().find(arg);
+        if (it == specs().end()) {
+            if (arg.empty() || arg[0] != '-') return fail("unexpected argument '" + args[i] + "'");
+            return fail("unknown option '" + arg + "'");
+        }
+        const Spec& spec = it->second;
+        if (spec.takesValue) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) return fail(arg + " needs a value");
+                // "--record --frames 10" is a forgotten value, not a file called --frames (that one is
+                // still possible as --record=--frames).
+                if (args[i + 1].rfind("--", 0) == 0)
+                    return fail(arg + " needs a value, but the next argument is the option '" + args[i + 1] +
+                                "'");
+                value = args[++i];
+            }
+        } else if (inlineValue) {
+            return fail(arg + " takes no value");
+        }
+        std::string err = spec.apply(r.options, value);
+        if (!err.empty()) return fail(err);
+    }
+
+    const Options& o = r.options;
+    if (o.help || o.version) return r;
+    if (o.level != 0 && !o.levelFile.empty())
+        return fail("--level and --level-file exclude each other: pick one");
+    if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay exclude each other");
+    if (!o.bot.empty() && !o.replay.empty())
+        return fail("--bot and --replay exclude each other: the replay is the input");
+    if (!o.replay.empty() && (o.level != 0 || !o.levelFile.empty() || o.modeGiven))
+        return fail(
+            "--replay takes the level and mode from the recording; leave out --level, --level-file and "
+            "--mode");
+    return r;
+}
+
+std::string usageText(const std::string& program) {
+    return "usage: " + program + R"( [options]
+
+Runs Tumbo: a window where there is a display, otherwise a headless run.
+
+  --help, -h               show this help and exit
+  --version                print the version and exit
+  --headless               no window: draw off screen, each frame one step of --dt
+                           (chosen automatically when there is no display)
+  --dt SECONDS             length of a headless frame (default 1/60; '1/30' works too)
+  --level N                start level N (1-75)
+  --mode story|time        story mode (score medal) or time trial (default story)
+  --level-file PATH        play any level file with the base level script
+  --frames N               stop after N frames
+  --lang CODE              device language to report (en, fr, de, zh_CN, pt_BR, ...)
+  --data-dir DIR           where the settings store and screenshots go
+                           (default $XDG_DATA_HOME/tumbo or ~/.local/share/tumbo)
+  --assets DIR             the game's data folder (default: the build's assets)
+  --screenshot FILE.png    write the last frame to FILE.png
+  --screenshot-every K DIR write every K-th frame into DIR
+  --record FILE            write the inputs and frame times of this run to FILE
+  --replay FILE            play a recording again (its level, mode, inputs and frame times)
+  --bot NAME               let a built-in player steer (right: hold right, jump when blocked or at an edge)
+  --stats FILE.json        at the end write frames, outcome, score, level time, physics hash and frame costs
+
+Exit codes: 0 done, 1 the run failed (missing level, unreadable file, ...), 2 bad arguments.
+)";
+}
+
+std::string versionText() {
+#ifdef TUMBO_VERSION
+    return std::string("tumbo ") + TUMBO_VERSION + " (game 1.4.15)";
+#else
+    return "tumbo (game 1.4.15)";
+#endif
+}
+
+}  // namespace shell

@@ -1,0 +1,55 @@
+#pragma once
+// What a run reports at its end (--stats FILE.json): frames, the level's outcome, score and time, a hash of
+// the physics state and the cost of each phase of a frame.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+enum class Phase { Input, Physics, Objects, Rendering };
+constexpr int kPhaseCount = 4;
+const char* phaseName(Phase p);
+
+// Mean and worst of one phase over the frames it was measured in.
+struct PhaseTiming {
+    long samples = 0;
+    double totalSeconds = 0;
+    double worstSeconds = 0;
+    void add(double seconds);
+    double meanSeconds() const { return samples ? totalSeconds / static_cast<double>(samples) : 0; }
+};
+
+// FNV-1a, 64 bit, fed with the exact bit patterns of floats: two runs hash equal only when every body sits,
+// turns and moves exactly alike.
+class StateHash {
+  public:
+    void addBytes(const void* data, size_t n);
+    void addFloat(float f);
+    void addInt(int64_t v);
+    uint64_t value() const { return h_; }
+    std::string hex() const;
+
+  private:
+    uint64_t h_ = 14695981039346656037ull;
+};
+
+struct RunStats {
+    long frames = 0;
+    std::string outcome = "running";  // "won", "lost", "running"
+    bool hasLevel = false;
+    long score = 0;
+    double levelTime = 0;
+    int bodies = 0;
+    std::string stateHash;  // hex; empty when nothing physical ran
+    std::string scene;      // what ran: "level", "engine-demo", ...
+    std::array<PhaseTiming, kPhaseCount> phases;
+
+    PhaseTiming& phase(Phase p) { return phases[static_cast<int>(p)]; }
+    const PhaseTiming& phase(Phase p) const { return phases[static_cast<int>(p)]; }
+    std::string toJson() const;
+    bool writeJson(const std::string& path, std::string& error) const;
+};
+
+}  // namespace shell
