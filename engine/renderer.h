@@ -132,6 +132,8 @@ class Renderer {
     void beginStencilContent();
     void popStencil();
     int getStencilDepth() const { return stencilDepth_; }
+    // True between pushStencil and beginStencilContent (what is drawn only marks the stencil).
+    bool isWritingStencil() const { return stencilWriting_; }
 
     // --- read back ---
     // The viewport's pixels as top-row-first RGBA8888 (what the frame looks like; alpha as stored).

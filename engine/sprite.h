@@ -63,9 +63,12 @@ class Sprite : public Node {
 
   protected:
     void updateUV();
+    void setFrameGeometry(const Rect& rectInPixels, const Rect& rectInPoints, bool rotated,
+                          const Vec2& offsetPoints, const Size& untrimmedPoints);
 
     Ptr<Texture> texture_;
-    Rect rect_;  // points, unrotated
+    Rect rect_;        // points, unrotated
+    Rect rectPixels_;  // the same in texture pixels
     bool rectRotated_ = false;
     Vec2 offset_;     // untrimmed offset, points
     Size untrimmed_;  // points

@@ -58,11 +58,16 @@ class Texture : public RefCounted {
     // The premultiplied RGBA8888 pixels as uploaded (after the format conversion), for tests and hit tests.
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
 
+    // A new GL context replaced the old one: every texture uploads again on its next use.
+    static void contextChanged();
+
   private:
+    static unsigned sContextGeneration_;
     void upload();
     void applyParams();
 
     unsigned name_ = 0;
+    unsigned generation_ = 0;
     int width_ = 0, height_ = 0;
     float contentScale_ = 1;
     PixelFormat format_ = PixelFormat::RGBA8888;

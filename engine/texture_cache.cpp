@@ -1,0 +1,103 @@
+#include "engine/texture_cache.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/image.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<TextureCache> gCache;
+}
+
+TextureCache& TextureCache::instance() {
+    if (!gCache) gCache = std::make_unique<TextureCache>();
+    return *gCache;
+}
+
+void TextureCache::resetInstance() {
+    gCache = std::make_unique<TextureCache>();
+}
+
+Ptr<Texture> TextureCache::addImage(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second;
+    if (name.empty() || failed_.count(name)) return nullptr;
+    Assets& assets = Assets::instance();
+    if (!assets.isFileExist(name)) {
+        failed_.insert(name);
+        log("TextureCache: image not found: \"%s\"", name.c_str());
+        return nullptr;
+    }
+    bool ok = false;
+    std::string bytes = assets.readFile(name, &ok);
+    Image image;
+    std::string why;
+    if (!ok || !image.initWithPngData(bytes, &why)) {
+        failed_.insert(name);
+        log("TextureCache: cannot load image \"%s\": %s", name.c_str(), ok ? why.c_str() : "read failed");
+        return nullptr;
+    }
+    Ptr<Texture> tex = make<Texture>();
+    tex->setKey(name);
+    if (!tex->initWithImage(image)) {
+        failed_.insert(name);
+        log("TextureCache: empty image \"%s\"", name.c_str());
+        return nullptr;
+    }
+    textures_[name] = tex;
+    return tex;
+}
+
+Ptr<Texture> TextureCache::addImage(const Image& image, const std::string& key) {
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    Ptr<Texture> tex = make<Texture>();
+    tex->setKey(key);
+    if (!tex->initWithImage(image)) {
+        log("TextureCache: empty image for \"%s\"", key.c_str());
+        return nullptr;
+    }
+    if (!key.empty()) textures_[key] = tex;
+    return tex;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture* texture) {
+    if (!texture) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.get() == texture)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& name) {
+    textures_.erase(name);
+    // A file that appears later (e.g. written by a tool) may be tried again.
+    failed_.erase(name);
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->refCount() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    failed_.clear();
+}
+
+}  // namespace engine
