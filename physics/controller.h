@@ -1,0 +1,15 @@
+#pragma once
+// Something that acts on bodies every physics step (water buoyancy). The world steps its controllers just
+// before each world step, outside the step's lock, so a controller may apply forces freely.
+
+namespace physics {
+
+class World;
+
+class Controller {
+  public:
+    virtual ~Controller() = default;
+    virtual void step(World& world, float dt) = 0;
+};
+
+}  // namespace physics

@@ -1,0 +1,336 @@
+#include "physics/world.h"
+
+#include <cmath>
+
+#include "engine/log.h"
+#include "physics/shapes.h"
+
+namespace physics {
+
+namespace {
+
+bool finite(float v) {
+    return std::isfinite(v);
+}
+bool finiteNonNegative(float v) {
+    return std::isfinite(v) && v >= 0;
+}
+bool anchorsOk(const b2Vec2& a, const b2Vec2& b) {
+    return isPlaceable(a) && isPlaceable(b);
+}
+
+bool isDriver(const b2Joint* j) {
+    return j && (j->GetType() == e_revoluteJoint || j->GetType() == e_prismaticJoint);
+}
+
+// Numbers of each joint kind the game makes; Box2D asserts on or divides by the bad ones.
+const char* checkJoint(const b2JointDef& def) {
+    if (!def.bodyA || !def.bodyB) return "missing body";
+    if (def.bodyA == def.bodyB) return "both ends on the same body";
+    switch (def.type) {
+        case e_revoluteJoint: {
+            auto& d = static_cast<const b2RevoluteJointDef&>(def);
+            if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !finite(d.referenceAngle) ||
+                !finite(d.lowerAngle) || !finite(d.upperAngle) || !finite(d.motorSpeed) ||
+                !finiteNonNegative(d.maxMotorTorque))
+                return "revolute joint numbers not finite";
+            return nullptr;
+        }
+        case e_prismaticJoint: {
+            auto& d = static_cast<const b2PrismaticJointDef&>(def);
+            if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !isFiniteVec(d.localAxisA) ||
+                !finite(d.referenceAngle) || !finite(d.lowerTranslation) || !finite(d.upperTranslation) ||
+                !finite(d.motorSpeed) || !finiteNonNegative(d.maxMotorForce))
+                return "prismatic joint numbers not finite";
+            if (std::fabs(d.localAxisA.Length() - 1.0f) > 1e-3f) return "prismatic axis not a unit vector";
+            return nullptr;
+        }
+        case e_distanceJoint: {
+            auto& d = static_cast<const b2DistanceJointDef&>(def);
+            if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !finiteNonNegative(d.length) ||
+                !finiteNonNegative(d.minLength) || !finiteNonNegative(d.maxLength) ||
+                !finiteNonNegative(d.stiffness) || !finiteNonNegative(d.damping))
+                return "distance joint numbers not finite";
+            if (d.maxLength > kMaxLength) return "distance joint length out of range";
+            return nullptr;
+        }
+        case e_pulleyJoint: {
+            auto& d = static_cast<const b2PulleyJointDef&>(def);
+            if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !anchorsOk(d.groundAnchorA, d.groundAnchorB) ||
+                !finiteNonNegative(d.lengthA) || !finiteNonNegative(d.lengthB) || !finite(d.ratio))
+                return "pulley joint numbers not finite";
+            if (d.ratio <= b2_epsilon) return "pulley ratio not above 0";
+            return nullptr;
+        }
+        case e_gearJoint: {
+            auto& d = static_cast<const b2GearJointDef&>(def);
+            if (!isDriver(d.joint1) || !isDriver(d.joint2))
+                return "gear joint needs two revolute or prismatic joints";
+            if (!finite(d.ratio)) return "gear ratio not finite";
+            return nullptr;
+        }
+        case e_weldJoint: {
+            auto& d = static_cast<const b2WeldJointDef&>(def);
+            if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !finite(d.referenceAngle) ||
+                !finiteNonNegative(d.stiffness) || !finiteNonNegative(d.damping))
+                return "weld joint numbers not finite";
+            return nullptr;
+        }
+        case e_wheelJoint: {
+            auto& d = static_cast<const b2WheelJointDef&>(def);
+            if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !isFiniteVec(d.localAxisA) ||
+                std::fabs(d.localAxisA.Length() - 1.0f) > 1e-3f)
+                return "wheel joint numbers not finite";
+            return nullptr;
+        }
+        case e_mouseJoint:
+        case e_frictionJoint:
+        case e_motorJoint:
+            return nullptr;
+        default:
+            return "unknown joint type";
+    }
+}
+
+const char* checkShape(const b2Shape* shape) {
+    if (!shape) return "no shape";
+    switch (shape->GetType()) {
+        case b2Shape::e_circle: {
+            auto* c = static_cast<const b2CircleShape*>(shape);
+            if (!isPlaceable(c->m_p) || !finiteNonNegative(c->m_radius)) return "circle not finite";
+            return nullptr;
+        }
+        case b2Shape::e_polygon: {
+            auto* p = static_cast<const b2PolygonShape*>(shape);
+            if (p->m_count < 3 || p->m_count > b2_maxPolygonVertices) return "polygon vertex count";
+            for (int i = 0; i < p->m_count; ++i)
+                if (!isPlaceable(p->m_vertices[i])) return "polygon not finite";
+            return nullptr;
+        }
+        case b2Shape::e_edge: {
+            auto* e = static_cast<const b2EdgeShape*>(shape);
+            if (!isPlaceable(e->m_vertex1) || !isPlaceable(e->m_vertex2)) return "edge not finite";
+            return nullptr;
+        }
+        case b2Shape::e_chain:
+            return nullptr;  // b2ChainShape::CreateChain checks its own spacing
+        default:
+            return "unknown shape";
+    }
+}
+
+}  // namespace
+
+void World::Goodbye::SayGoodbye(b2Joint* joint) {
+    world_.pendingJoints_.erase(joint);
+    if (world_.jointGoodbye_) world_.jointGoodbye_(joint);
+}
+
+World::World(const b2Vec2& gravity) : world_(gravity) {
+    world_.SetDestructionListener(&goodbye_);
+}
+
+World::~World() {
+    // Take every record off first, then let the world go, then the records (and the sprites they hold): a
+    // sprite's owner going away must not find a half-destroyed world.
+    std::vector<BodyRecord*> records;
+    for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
+        if (BodyRecord* r = record(b)) records.push_back(r);
+        b->GetUserData().pointer = 0;
+    }
+    world_.SetDestructionListener(nullptr);
+    world_.SetContactListener(nullptr);
+    for (b2Body* b = world_.GetBodyList(); b;) {
+        b2Body* next = b->GetNext();
+        world_.DestroyBody(b);
+        b = next;
+    }
+    controllers_.clear();
+    for (BodyRecord* r : records)
+        delete r;
+}
+
+b2Body* World::createBody(const b2BodyDef& def) {
+    if (isLocked()) {
+        engine::log("physics: body not created inside a world step");
+        return nullptr;
+    }
+    if (!isPlaceable(def.position) || !finite(def.angle) || !isFiniteVec(def.linearVelocity) ||
+        !finite(def.angularVelocity) || !finiteNonNegative(def.linearDamping) ||
+        !finiteNonNegative(def.angularDamping) || !finite(def.gravityScale) ||
+        (def.type != b2_staticBody && def.type != b2_kinematicBody && def.type != b2_dynamicBody)) {
+        engine::log("physics: body not created, its definition is not finite or out of range");
+        return nullptr;
+    }
+    b2BodyDef copy = def;
+    auto* r = new BodyRecord();
+    copy.userData.pointer = reinterpret_cast<uintptr_t>(r);
+    b2Body* body = world_.CreateBody(&copy);
+    if (!body) {
+        delete r;
+        return nullptr;
+    }
+    r->body = body;
+    return body;
+}
+
+b2Fixture* World::createFixture(b2Body* body, const b2FixtureDef& def) {
+    if (!body) return nullptr;
+    if (isLocked()) {
+        engine::log("physics: fixture not created inside a world step");
+        return nullptr;
+    }
+    if (const char* why = checkShape(def.shape)) {
+        engine::log("physics: fixture not created: %s", why);
+        return nullptr;
+    }
+    if (!finiteNonNegative(def.density) || !finiteNonNegative(def.friction) || !finite(def.restitution) ||
+        !finiteNonNegative(def.restitutionThreshold)) {
+        engine::log("physics: fixture not created, its material is not finite or negative");
+        return nullptr;
+    }
+    return body->CreateFixture(&def);
+}
+
+b2Joint* World::createJoint(const b2JointDef& def) {
+    if (isLocked()) {
+        engine::log("physics: joint not created inside a world step");
+        return nullptr;
+    }
+    if (const char* why = checkJoint(def)) {
+        engine::log("physics: joint not created: %s", why);
+        return nullptr;
+    }
+    return world_.CreateJoint(&def);
+}
+
+void World::destroyBody(b2Body* body) {
+    if (!body) return;
+    if (!isLocked()) {
+        pendingBodies_.erase(body);
+        destroyBodyNow(body);
+        return;
+    }
+    if (!pendingBodies_.insert(body).second) return;
+    deferred_.push_back([this, body] {
+        if (pendingBodies_.erase(body)) destroyBodyNow(body);
+    });
+}
+
+void World::destroyJoint(b2Joint* joint) {
+    if (!joint) return;
+    if (!isLocked()) {
+        pendingJoints_.erase(joint);
+        destroyJointNow(joint);
+        return;
+    }
+    if (!pendingJoints_.insert(joint).second) return;
+    deferred_.push_back([this, joint] {
+        // Gone already if its body was destroyed first (Goodbye took it off the pending set).
+        if (pendingJoints_.erase(joint)) destroyJointNow(joint);
+    });
+}
+
+void World::defer(std::function<void()> fn) {
+    if (!fn) return;
+    if (isLocked())
+        deferred_.push_back(std::move(fn));
+    else
+        fn();
+}
+
+void World::destroyGearsOn(b2Joint* joint) {
+    if (!isDriver(joint)) return;
+    for (bool again = true; again;) {
+        again = false;
+        for (b2Joint* j = world_.GetJointList(); j; j = j->GetNext()) {
+            if (j->GetType() != e_gearJoint) continue;
+            auto* gear = static_cast<b2GearJoint*>(j);
+            if (gear->GetJoint1() == joint || gear->GetJoint2() == joint) {
+                destroyJointNow(gear);
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+void World::destroyJointNow(b2Joint* joint) {
+    destroyGearsOn(joint);
+    pendingJoints_.erase(joint);
+    if (jointGoodbye_) jointGoodbye_(joint);
+    world_.DestroyJoint(joint);
+}
+
+void World::destroyBodyNow(b2Body* body) {
+    for (bool again = true; again;) {
+        again = false;
+        for (b2JointEdge* e = body->GetJointList(); e; e = e->next) {
+            b2Joint* j = e->joint;
+            bool driven = false;
+            for (b2Joint* g = world_.GetJointList(); g && isDriver(j); g = g->GetNext()) {
+                if (g->GetType() == e_gearJoint && (static_cast<b2GearJoint*>(g)->GetJoint1() == j ||
+                                                    static_cast<b2GearJoint*>(g)->GetJoint2() == j))
+                    driven = true;
+            }
+            if (driven) {
+                destroyGearsOn(j);
+                again = true;
+                break;
+            }
+        }
+    }
+    BodyRecord* r = record(body);
+    body->GetUserData().pointer = 0;
+    world_.DestroyBody(body);  // the remaining joints say goodbye here
+    delete r;
+}
+
+void World::runDeferred() {
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> batch;
+        batch.swap(deferred_);
+        for (auto& fn : batch)
+            fn();
+    }
+}
+
+void World::step(float dt, int velocityIterations, int positionIterations) {
+    if (isLocked()) {
+        engine::log("physics: world step asked for inside a step; ignored");
+        return;
+    }
+    if (!std::isfinite(dt) || dt < 0) {
+        engine::log("physics: world step of %f s ignored", double(dt));
+        return;
+    }
+    stepping_ = true;
+    for (size_t i = 0; i < controllers_.size(); ++i)
+        if (controllers_[i]) controllers_[i]->step(*this, dt);
+    stepping_ = false;
+    // Controllers removed while they were being stepped.
+    std::erase_if(controllers_, [](const std::unique_ptr<Controller>& c) { return !c; });
+    retired_.clear();
+    world_.Step(dt, velocityIterations, positionIterations);
+    runDeferred();
+}
+
+Controller* World::addController(std::unique_ptr<Controller> controller) {
+    Controller* raw = controller.get();
+    if (raw) controllers_.push_back(std::move(controller));
+    return raw;
+}
+
+void World::removeController(Controller* controller) {
+    for (auto& c : controllers_) {
+        if (c.get() != controller) continue;
+        if (stepping_)
+            retired_.push_back(std::move(c));  // may be the one stepping now: freed after the loop
+        else
+            std::erase_if(controllers_,
+                          [&](const std::unique_ptr<Controller>& p) { return p.get() == controller; });
+        return;
+    }
+}
+
+}  // namespace physics
