@@ -19,9 +19,10 @@ class Touch;
 using ScheduleCallback = std::function<void(float dt)>;
 
 class Node : public RefCounted {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
+    static Ptr<Node> create();
     Node();
     ~Node() override;
     Node(const Node&) = delete;
@@ -136,8 +137,8 @@ public:
     virtual void update(float dt);
     // interval 0 means every frame; repeat is the number of extra calls (kRepeatForever for no end).
     static constexpr unsigned kRepeatForever = 0xfffffffe;
-    void schedule(ScheduleCallback cb, const std::string& key, float interval = 0, unsigned repeat = kRepeatForever,
-                  float delay = 0);
+    void schedule(ScheduleCallback cb, const std::string& key, float interval = 0,
+                  unsigned repeat = kRepeatForever, float delay = 0);
     void scheduleOnce(ScheduleCallback cb, const std::string& key, float delay);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -155,16 +156,18 @@ public:
     // --- touch hit test helper: point in world coordinates inside the content rectangle ---
     bool containsWorldPoint(const Vec2& worldPoint) const;
 
-protected:
+  protected:
     // Hooks for subclasses that cache something depending on the transform or colour.
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
     void sortChildrenIfNeeded() const;
+    // Subclasses that set geometry fields themselves call this so the cached transform is rebuilt.
+    void markTransformDirty() { transformDirty_ = true; }
 
     mutable std::vector<Ptr<Node>> children_;
     Node* parent_ = nullptr;  // not owned
 
-private:
+  private:
     void detachChild(Node* child, size_t index, bool cleanup);
 
     mutable bool childrenDirty_ = false;
@@ -190,6 +193,11 @@ private:
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    bool transitionFinished_ = false;  // onEnterTransitionDidFinish came since the last onEnter
+
+    // Built lazily: most nodes move far more often than anything asks for their transform.
+    mutable AffineTransform transform_;
+    mutable bool transformDirty_ = true;
 };
 
 }  // namespace engine

@@ -12,8 +12,12 @@ namespace engine {
 using SchedulerCallback = std::function<void(float dt)>;
 
 class Scheduler {
-public:
+  public:
     static constexpr unsigned kRepeatForever = 0xfffffffe;
+    // Updates from kSystemPriority up to (not including) kSystemPriorityEnd belong to the engine itself
+    // (the action runner, a running transition's clock) and survive unscheduleAll().
+    static constexpr int kSystemPriority = -2147483647 - 1;
+    static constexpr int kSystemPriorityEnd = kSystemPriority + 100;
 
     Scheduler();
     ~Scheduler();
@@ -45,7 +49,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     float timeScale_ = 1.0f;

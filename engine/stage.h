@@ -15,14 +15,18 @@ class Scheduler;
 class ActionRunner;
 class EventDispatcher;
 class Renderer;
+class TransitionScene;
 
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll, FixedHeight, FixedWidth };
 
 class Stage {
-public:
+  public:
     // The stage of this process. resetInstance() gives tests a fresh engine.
     static Stage& instance();
     static void resetInstance();
+    // The current stage, or null when there is none (or it is being torn down); for code that must not
+    // create one, such as destructors.
+    static Stage* instanceIfAny();
 
     Stage();
     ~Stage();
@@ -71,6 +75,12 @@ public:
     // Pixels per point of the frame, after the policy.
     float getViewScaleX() const;
     float getViewScaleY() const;
+    // Where the design area lands in the frame, in pixels from the bottom-left (may overhang the frame
+    // with NoBorder).
+    Rect getViewportRect() const;
+    ResolutionPolicy getResolutionPolicy() const;
+    // A window pixel (y down from the top-left) to design points (y up).
+    Vec2 frameToDesign(Vec2 framePixel) const;
     void setContentScaleFactor(float f);
     float getContentScaleFactor() const;
     void setDPI(int dpi);
@@ -80,8 +90,10 @@ public:
     void setRenderer(Renderer* r);
     Renderer* getRenderer() const;
 
-private:
+  private:
     struct Impl;
+    static void completeTransition(Impl& m, TransitionScene* tr);
+    static void updateView(Impl& m);
     std::unique_ptr<Impl> impl_;
 };
 
