@@ -324,33 +324,12 @@ void Renderer::drawSolidRect(const AffineTransform& t, const Rect& r, const Colo
 
 // --- shapes ---
 
-void Renderer::drawSegment(const AffineTransform& t, Vec2 a, Vec2 b, float width, const Color4F& color) {
-    Vec2 d = b - a;
-    float len = d.length();
-    if (len <= 0 || width <= 0) return;
-    Vec2 n = Vec2(-d.y, d.x) * (width * 0.5f / len);
-    Color4B c = premultiply(color);
-    Quad q;
-    q.tl = {t.apply(a + n), c, 0.5f, 0.5f};
-    q.bl = {t.apply(a - n), c, 0.5f, 0.5f};
-    q.tr = {t.apply(b + n), c, 0.5f, 0.5f};
-    q.br = {t.apply(b - n), c, 0.5f, 0.5f};
-    drawQuad(nullptr, q);
-}
-
-void Renderer::drawDashedLine(const AffineTransform& t, Vec2 a, Vec2 b, float dashLength, float width,
-                              const Color4F& color) {
-    float len = a.distance(b);
-    if (len <= 0) return;
-    if (dashLength <= 0) return drawSegment(t, a, b, width, color);
-    Vec2 dir = (b - a) / len;
-    // A dash and a gap of the same length; at most 10,000 dashes per line.
-    int dashes = int(std::min(std::ceil(len / (2 * dashLength)), 10000.0f));
-    for (int i = 0; i < dashes; ++i) {
-        float s = i * 2 * dashLength;
-        float e = std::min(s + dashLength, len);
-        drawSegment(t, a + dir * s, a + dir * e, width, color);
-    }
+void TriangleList::append(const TriangleList& o) {
+    if (verts.size() + o.verts.size() > 65532) return;
+    uint16_t base = uint16_t(verts.size());
+    verts.insert(verts.end(), o.verts.begin(), o.verts.end());
+    for (uint16_t i : o.indices)
+        indices.push_back(uint16_t(base + i));
 }
 
 namespace {
@@ -404,35 +383,86 @@ std::vector<uint16_t> triangulate(const Vec2* p, size_t n) {
 }
 }  // namespace
 
-void Renderer::drawPolygon(const AffineTransform& t, const Vec2* points, size_t count, const Color4F& fill,
-                           float borderWidth, const Color4F& border, bool closed) {
-    if (!points || count == 0 || count > 4096) return;
-    if (fill.a > 0 && count >= 3 && closed) {
-        Color4B c = premultiply(fill);
-        std::vector<V2F_C4B_T2F> v(count);
-        for (size_t i = 0; i < count; ++i)
-            v[i] = {t.apply(points[i]), c, 0.5f, 0.5f};
-        std::vector<uint16_t> idx = triangulate(points, count);
-        drawTriangles(nullptr, v.data(), v.size(), idx.data(), idx.size());
-    }
-    if (borderWidth > 0 && border.a > 0) drawPolyline(t, points, count, borderWidth, border, closed);
+namespace shapes {
+
+namespace {
+inline bool room(const TriangleList& out, size_t more) {
+    return out.verts.size() + more <= 65532;
+}
+}  // namespace
+
+void segment(TriangleList& out, const AffineTransform& t, Vec2 a, Vec2 b, float width, Color4B c) {
+    Vec2 d = b - a;
+    float len = d.length();
+    if (len <= 0 || width <= 0 || !room(out, 4)) return;
+    Vec2 n = Vec2(-d.y, d.x) * (width * 0.5f / len);
+    uint16_t base = uint16_t(out.verts.size());
+    out.verts.push_back({t.apply(a + n), c, 0.5f, 0.5f});
+    out.verts.push_back({t.apply(a - n), c, 0.5f, 0.5f});
+    out.verts.push_back({t.apply(b + n), c, 0.5f, 0.5f});
+    out.verts.push_back({t.apply(b - n), c, 0.5f, 0.5f});
+    out.indices.insert(out.indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 3),
+                                           uint16_t(base + 2), uint16_t(base + 1)});
 }
 
-void Renderer::drawPolyline(const AffineTransform& t, const Vec2* points, size_t count, float width,
-                            const Color4F& color, bool closed) {
+void dashedLine(TriangleList& out, const AffineTransform& t, Vec2 a, Vec2 b, float dashLength, float width,
+                Color4B c) {
+    float len = a.distance(b);
+    if (len <= 0) return;
+    if (dashLength <= 0) return segment(out, t, a, b, width, c);
+    Vec2 dir = (b - a) / len;
+    // A dash and a gap of the same length, starting with a dash; at most 10,000 dashes per line.
+    int dashes = int(std::min(std::ceil(len / (2 * dashLength)), 10000.0f));
+    for (int i = 0; i < dashes; ++i) {
+        float s = float(i) * 2 * dashLength;
+        float e = std::min(s + dashLength, len);
+        segment(out, t, a + dir * s, a + dir * e, width, c);
+    }
+}
+
+void dot(TriangleList& out, const AffineTransform& t, Vec2 center, float radius, Color4B c) {
+    if (radius <= 0) return;
+    int segments = std::clamp(int(radius * 2), 8, 48);
+    if (!room(out, size_t(segments) + 1)) return;
+    uint16_t base = uint16_t(out.verts.size());
+    out.verts.push_back({t.apply(center), c, 0.5f, 0.5f});
+    for (int i = 0; i < segments; ++i) {
+        float a = 2 * kPi * float(i) / float(segments);
+        out.verts.push_back({t.apply(center + Vec2(std::cos(a), std::sin(a)) * radius), c, 0.5f, 0.5f});
+        out.indices.insert(out.indices.end(),
+                           {base, uint16_t(base + i + 1), uint16_t(base + (i + 1) % segments + 1)});
+    }
+}
+
+void polyline(TriangleList& out, const AffineTransform& t, const Vec2* points, size_t count, float width,
+              Color4B c, bool closed) {
     if (!points || count < 2 || width <= 0) return;
     size_t edges = closed ? count : count - 1;
     for (size_t i = 0; i < edges; ++i)
-        drawSegment(t, points[i], points[(i + 1) % count], width, color);
-    // Round-ish joints so thick outlines have no notches at the corners.
+        segment(out, t, points[i], points[(i + 1) % count], width, c);
+    // Round joints so thick outlines have no notches at the corners.
     if (width > 2) {
         for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i)
-            drawDot(t, points[i], width / 2, color);
+            dot(out, t, points[i], width / 2, c);
     }
 }
 
-void Renderer::drawCircle(const AffineTransform& t, Vec2 center, float radius, int segments,
-                          const Color4F& fill, float borderWidth, const Color4F& border) {
+void polygon(TriangleList& out, const AffineTransform& t, const Vec2* points, size_t count, Color4B fill,
+             float borderWidth, Color4B border) {
+    if (!points || count == 0 || count > 4096) return;
+    if (fill.a > 0 && count >= 3 && room(out, count)) {
+        std::vector<uint16_t> idx = triangulate(points, count);
+        uint16_t base = uint16_t(out.verts.size());
+        for (size_t i = 0; i < count; ++i)
+            out.verts.push_back({t.apply(points[i]), fill, 0.5f, 0.5f});
+        for (uint16_t i : idx)
+            out.indices.push_back(uint16_t(base + i));
+    }
+    if (borderWidth > 0 && border.a > 0) polyline(out, t, points, count, borderWidth, border, true);
+}
+
+void circle(TriangleList& out, const AffineTransform& t, Vec2 center, float radius, int segments,
+            Color4B fill, float borderWidth, Color4B border) {
     if (radius <= 0) return;
     segments = std::clamp(segments, 3, 360);
     std::vector<Vec2> pts(static_cast<size_t>(segments));
@@ -440,22 +470,58 @@ void Renderer::drawCircle(const AffineTransform& t, Vec2 center, float radius, i
         float a = 2 * kPi * float(i) / float(segments);
         pts[size_t(i)] = center + Vec2(std::cos(a), std::sin(a)) * radius;
     }
-    drawPolygon(t, pts.data(), pts.size(), fill, borderWidth, border, true);
+    polygon(out, t, pts.data(), pts.size(), fill, borderWidth, border);
+}
+
+}  // namespace shapes
+
+void Renderer::drawTriangleList(Texture* texture, const TriangleList& list, BlendFunc blend) {
+    drawTriangles(texture, list.verts.data(), list.verts.size(), list.indices.data(), list.indices.size(),
+                  blend);
+}
+
+void Renderer::drawSegment(const AffineTransform& t, Vec2 a, Vec2 b, float width, const Color4F& color) {
+    scratch_.clear();
+    shapes::segment(scratch_, t, a, b, width, premultiply(color));
+    drawTriangleList(nullptr, scratch_);
+}
+
+void Renderer::drawDashedLine(const AffineTransform& t, Vec2 a, Vec2 b, float dashLength, float width,
+                              const Color4F& color) {
+    scratch_.clear();
+    shapes::dashedLine(scratch_, t, a, b, dashLength, width, premultiply(color));
+    drawTriangleList(nullptr, scratch_);
+}
+
+void Renderer::drawPolygon(const AffineTransform& t, const Vec2* points, size_t count, const Color4F& fill,
+                           float borderWidth, const Color4F& border, bool closed) {
+    scratch_.clear();
+    if (closed)
+        shapes::polygon(scratch_, t, points, count, premultiply(fill), borderWidth, premultiply(border));
+    else
+        shapes::polyline(scratch_, t, points, count, borderWidth, premultiply(border), false);
+    drawTriangleList(nullptr, scratch_);
+}
+
+void Renderer::drawPolyline(const AffineTransform& t, const Vec2* points, size_t count, float width,
+                            const Color4F& color, bool closed) {
+    scratch_.clear();
+    shapes::polyline(scratch_, t, points, count, width, premultiply(color), closed);
+    drawTriangleList(nullptr, scratch_);
+}
+
+void Renderer::drawCircle(const AffineTransform& t, Vec2 center, float radius, int segments,
+                          const Color4F& fill, float borderWidth, const Color4F& border) {
+    scratch_.clear();
+    shapes::circle(scratch_, t, center, radius, segments, premultiply(fill), borderWidth,
+                   premultiply(border));
+    drawTriangleList(nullptr, scratch_);
 }
 
 void Renderer::drawDot(const AffineTransform& t, Vec2 center, float radius, const Color4F& color) {
-    if (radius <= 0) return;
-    int segments = std::clamp(int(radius * 2), 8, 48);
-    Color4B c = premultiply(color);
-    std::vector<V2F_C4B_T2F> v(size_t(segments) + 1);
-    std::vector<uint16_t> idx;
-    v[0] = {t.apply(center), c, 0.5f, 0.5f};
-    for (int i = 0; i < segments; ++i) {
-        float a = 2 * kPi * float(i) / float(segments);
-        v[size_t(i) + 1] = {t.apply(center + Vec2(std::cos(a), std::sin(a)) * radius), c, 0.5f, 0.5f};
-        idx.insert(idx.end(), {0, uint16_t(i + 1), uint16_t((i + 1) % segments + 1)});
-    }
-    drawTriangles(nullptr, v.data(), v.size(), idx.data(), idx.size());
+    scratch_.clear();
+    shapes::dot(scratch_, t, center, radius, premultiply(color));
+    drawTriangleList(nullptr, scratch_);
 }
 
 // --- stencil ---

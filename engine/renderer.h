@@ -44,6 +44,35 @@ struct Quad {
     V2F_C4B_T2F tl, bl, tr, br;
 };
 
+// Triangles with 16-bit indices, as shapes are tessellated into (DrawNode keeps one per node).
+struct TriangleList {
+    std::vector<V2F_C4B_T2F> verts;
+    std::vector<uint16_t> indices;
+    void clear() {
+        verts.clear();
+        indices.clear();
+    }
+    bool empty() const { return indices.empty(); }
+    // Dropped whole when the result would not fit 16-bit indices.
+    void append(const TriangleList& other);
+};
+
+// Shape tessellation (points through t, colours premultiplied), shared by the renderer and DrawNode.
+// Widths are full widths in the points' own space. Polygons may be concave (ear clipping) and of either
+// winding. Output that would pass 65,532 vertices is dropped.
+namespace shapes {
+void segment(TriangleList& out, const AffineTransform& t, Vec2 a, Vec2 b, float width, Color4B color);
+void dashedLine(TriangleList& out, const AffineTransform& t, Vec2 a, Vec2 b, float dashLength, float width,
+                Color4B color);
+void dot(TriangleList& out, const AffineTransform& t, Vec2 center, float radius, Color4B color);
+void polyline(TriangleList& out, const AffineTransform& t, const Vec2* points, size_t count, float width,
+              Color4B color, bool closed);
+void polygon(TriangleList& out, const AffineTransform& t, const Vec2* points, size_t count, Color4B fill,
+             float borderWidth, Color4B border);
+void circle(TriangleList& out, const AffineTransform& t, Vec2 center, float radius, int segments,
+            Color4B fill, float borderWidth, Color4B border);
+}  // namespace shapes
+
 struct RenderStats {
     unsigned drawCalls = 0;
     unsigned vertices = 0;
@@ -103,6 +132,8 @@ class Renderer {
     void drawTriangles(Texture* texture, const V2F_C4B_T2F* verts, size_t vertexCount,
                        BlendFunc blend = BlendFunc::premultiplied());
     void drawSolidRect(const AffineTransform& transform, const Rect& rect, const Color4F& color);
+    void drawTriangleList(Texture* texture, const TriangleList& list,
+                          BlendFunc blend = BlendFunc::premultiplied());
 
     // Shapes for draw hooks (custom nodes' draw()) and DrawNode; points are in the node's space,
     // widths are in points measured in the node's space as well. Colours straight alpha.
@@ -158,6 +189,7 @@ class Renderer {
     int viewport_[4] = {0, 0, 0, 0};
     Color4F clearColor_{0, 0, 0, 1};
 
+    TriangleList scratch_;
     std::vector<V2F_C4B_T2F> verts_;
     std::vector<uint16_t> indices_;
     Texture* batchTexture_ = nullptr;  // not owned; retained by batchTextureRef_
