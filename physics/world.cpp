@@ -42,7 +42,7 @@ const char* checkJoint(const b2JointDef& def) {
                 !finite(d.referenceAngle) || !finite(d.lowerTranslation) || !finite(d.upperTranslation) ||
                 !finite(d.motorSpeed) || !finiteNonNegative(d.maxMotorForce))
                 return "prismatic joint numbers not finite";
-            if (std::fabs(d.localAxisA.Length() - 1.0f) > 1e-3f) return "prismatic axis not a unit vector";
+            if (d.localAxisA.LengthSquared() < b2_epsilon) return "prismatic axis of zero length";
             return nullptr;
         }
         case e_distanceJoint: {
@@ -79,7 +79,7 @@ const char* checkJoint(const b2JointDef& def) {
         case e_wheelJoint: {
             auto& d = static_cast<const b2WheelJointDef&>(def);
             if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !isFiniteVec(d.localAxisA) ||
-                std::fabs(d.localAxisA.Length() - 1.0f) > 1e-3f)
+                d.localAxisA.LengthSquared() < b2_epsilon)
                 return "wheel joint numbers not finite";
             return nullptr;
         }

@@ -1,0 +1,617 @@
+#include "game/level/level_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "physics/shapes.h"
+#include "physics/world.h"
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// Angles beyond this many radians are nonsense from a broken file; sin and cos lose all precision there.
+constexpr float kMaxAngle = 1.0e6f;
+
+bool isElement(const pugi::xml_node& n) {
+    return n.type() == pugi::node_element;
+}
+
+template <typename Fn>
+void forEachElement(const pugi::xml_node& parent, Fn fn) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (isElement(c) && !fn(c)) return;
+}
+
+int toInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+}  // namespace
+
+// ---------- value forms ----------
+
+float LevelFile::readNumber(const pugi::xml_attribute& a, float absent) {
+    if (!a) return absent;
+    return float(std::strtod(a.value(), nullptr));
+}
+
+int LevelFile::readInt(const pugi::xml_attribute& a, int absent) {
+    if (!a) return absent;
+    const long v = std::strtol(a.value(), nullptr, 10);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+uint16_t LevelFile::readU16(const pugi::xml_attribute& a, uint16_t absent) {
+    if (!a) return absent;
+    return uint16_t(std::strtoul(a.value(), nullptr, 10));
+}
+
+bool LevelFile::readBool(const pugi::xml_attribute& a) {
+    if (!a) return false;
+    const char c = a.value()[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+float LevelFile::readTextNumber(const pugi::xml_node& n) {
+    return float(std::strtod(n.text().get(), nullptr));
+}
+
+bool LevelFile::readTextBool(const pugi::xml_node& n) {
+    const char* t = n.text().get();
+    return !(t[0] == 0 || std::strcmp(t, "0") == 0 || std::strcmp(t, "false") == 0);
+}
+
+FilePoint LevelFile::readPoint(const pugi::xml_node& n) {
+    return {readNumber(n.attribute("x")), readNumber(n.attribute("y"))};
+}
+
+// ---------- loading ----------
+
+bool LevelFile::load(const std::string& name) {
+    fileName_ = name;
+    const std::string path = engine::Assets::instance().fullPathForFilename(name);
+    if (path.empty()) {
+        engine::log("level %s: file not found", name.c_str());
+        loadFromMemory({}, name);
+        return false;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxLevelFileBytes) {
+        engine::log("level %s: file of %llu bytes is over the %zu byte limit; not read", name.c_str(),
+                    static_cast<unsigned long long>(size), kMaxLevelFileBytes);
+        loadFromMemory({}, name);
+        return false;
+    }
+    bool ok = false;
+    const std::string bytes = engine::Assets::instance().readFile(name, &ok);
+    if (!ok) {
+        loadFromMemory({}, name);
+        return false;
+    }
+    return loadFromMemory(bytes, name);
+}
+
+bool LevelFile::loadFromMemory(std::string_view bytes, const std::string& fileName) {
+    fileName_ = fileName;
+    doc_.reset();
+    root_ = pugi::xml_node();
+    byName_.clear();
+    bool ok = true;
+    if (bytes.size() > kMaxLevelFileBytes) {
+        engine::log("level %s: %zu bytes is over the %zu byte limit; not read", fileName_.c_str(),
+                    bytes.size(), kMaxLevelFileBytes);
+        return false;
+    }
+    if (!bytes.empty()) {
+        const pugi::xml_parse_result r = doc_.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+        if (!r) {
+            // pugixml keeps the tree it built up to the error: read that much.
+            engine::log("level %s: XML error at byte %lld: %s; reading what parsed", fileName_.c_str(),
+                        static_cast<long long>(r.offset), r.description());
+            ok = false;
+        }
+    } else {
+        ok = false;
+    }
+    for (pugi::xml_node c = doc_.first_child(); c; c = c.next_sibling()) {
+        if (isElement(c)) {
+            root_ = c;
+            break;
+        }
+    }
+    if (!root_ && !bytes.empty()) engine::log("level %s: no root element", fileName_.c_str());
+    index();
+    return ok;
+}
+
+void LevelFile::index() {
+    forEachElement(root_, [&](const pugi::xml_node& c) {
+        byName_.emplace(std::string_view(c.name()), c);  // keeps the first of each name
+        return true;
+    });
+}
+
+pugi::xml_node LevelFile::element(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? pugi::xml_node() : it->second;
+}
+
+float LevelFile::number(std::string_view name, const char* attribute, float absent) const {
+    return readNumber(element(name).attribute(attribute), absent);
+}
+
+// ---------- descriptions ----------
+
+BodyDesc LevelFile::readBody(std::string_view name) const {
+    BodyDesc d;
+    d.name = std::string(name);
+    const pugi::xml_node e = element(name);
+    if (!e) return d;
+    d.found = true;
+    d.pos = readPoint(e);
+    d.rot = readNumber(e.attribute("rot"));
+    d.type = readInt(e.attribute("type"));
+    d.geom = readInt(e.attribute("geom"));
+    d.den = readNumber(e.attribute("den"));
+    d.frc = readNumber(e.attribute("frc"));
+    d.rst = readNumber(e.attribute("rst"));
+    d.sens = readBool(e.attribute("sens"));
+    d.category = readU16(e.attribute("category"), 1);
+    d.mask = readU16(e.attribute("mask"), 0xFFFF);
+    d.lDamp = readNumber(e.attribute("lDamp"));
+    d.aDamp = readNumber(e.attribute("aDamp"));
+    d.oneSide = readBool(e.attribute("oneSide"));
+    if (pugi::xml_attribute img = e.attribute("image")) {
+        d.hasImage = true;
+        d.image = img.value();
+    }
+    switch (d.geom) {
+        case 0:
+            d.radius = readTextNumber(e.child("radius"));
+            break;
+        case 1:
+            forEachElement(e, [&](const pugi::xml_node& v) {
+                if (d.chain.size() >= kMaxChainVertices) return !(d.cut = true);
+                d.chain.push_back(readPoint(v));
+                return true;
+            });
+            break;
+        case 2:
+            forEachElement(e, [&](const pugi::xml_node& p) {
+                if (d.polygons.size() >= kMaxPolygonsPerBody) return !(d.cut = true);
+                std::vector<FilePoint> poly;
+                forEachElement(p, [&](const pugi::xml_node& v) {
+                    if (poly.size() >= kMaxPolygonVerticesRead) return !(d.cut = true);
+                    poly.push_back(readPoint(v));
+                    return true;
+                });
+                d.polygons.emplace_back(poly.rbegin(), poly.rend());
+                return true;
+            });
+            break;
+        default:
+            break;
+    }
+    return d;
+}
+
+SpritePlacement LevelFile::readPlacement(std::string_view name) const {
+    SpritePlacement s;
+    const pugi::xml_node e = element(name);
+    if (!e) return s;
+    s.found = true;
+    s.pos = readPoint(e);
+    s.dx = readNumber(e.attribute("dx"));
+    s.dy = readNumber(e.attribute("dy"));
+    s.rot = readNumber(e.attribute("rot"));
+    s.z = readInt(e.attribute("z"));
+    if (pugi::xml_attribute a = e.attribute("sx")) s.hasSx = true, s.sx = readNumber(a);
+    if (pugi::xml_attribute a = e.attribute("sy")) s.hasSy = true, s.sy = readNumber(a);
+    if (pugi::xml_attribute a = e.attribute("long")) s.hasLong = true, s.longLength = readNumber(a);
+    return s;
+}
+
+FileRect LevelFile::readFrame() const {
+    const pugi::xml_node e = element("frame");
+    return {readNumber(e.attribute("x")), readNumber(e.attribute("y")), readNumber(e.attribute("w")),
+            readNumber(e.attribute("h"))};
+}
+
+std::vector<JointDesc> LevelFile::readJoints() const {
+    std::vector<JointDesc> joints;
+    forEachElement(element("joints"), [&](const pugi::xml_node& e) {
+        if (joints.size() >= kMaxJoints) {
+            engine::log("level %s: more than %zu joints; the rest are not read", fileName_.c_str(),
+                        kMaxJoints);
+            return false;
+        }
+        JointDesc j;
+        j.number = int(joints.size()) + 1;
+        j.type = readInt(e.attribute("type"));
+        j.bodyA = e.attribute("bA").value();
+        j.bodyB = e.attribute("bB").value();
+        j.collide = readBool(e.attribute("col"));
+        j.anchor = readPoint(e.child("anchor"));
+        j.anchorA = readPoint(e.child("anchorA"));
+        j.anchorB = readPoint(e.child("anchorB"));
+        const FilePoint axis = readPoint(e.child("axis"));
+        j.axis.Set(axis.x, axis.y);
+        if (pugi::xml_node n = e.child("isLimit")) {
+            j.hasLimit = true;
+            j.isLimit = readTextBool(n);
+            j.limitA = readTextNumber(e.child("limitA"));
+            j.limitB = readTextNumber(e.child("limitB"));
+        }
+        if (pugi::xml_node n = e.child("isMotor")) {
+            j.hasMotor = true;
+            j.isMotor = readTextBool(n);
+            j.speed = readTextNumber(e.child("speed"));
+            j.torque = readTextNumber(e.child("torque"));
+            j.force = readTextNumber(e.child("force"));
+        }
+        j.maxLengthA = readTextNumber(e.child("maxLengthA"));
+        j.maxLengthB = readTextNumber(e.child("maxLengthB"));
+        j.ratio = readTextNumber(e.child("ratio"));
+        j.j1 = toInt(readTextNumber(e.child("j1")));
+        j.j2 = toInt(readTextNumber(e.child("j2")));
+        j.maxL = readTextNumber(e.child("maxL"));
+        joints.push_back(std::move(j));
+        return true;
+    });
+    return joints;
+}
+
+std::vector<FilePoint> LevelFile::readCheckPoints() const {
+    std::vector<FilePoint> points;
+    forEachElement(element("checkPoints"), [&](const pugi::xml_node& e) {
+        if (points.size() >= kMaxCheckPoints) {
+            engine::log("level %s: more than %zu checkpoints; the rest are not read", fileName_.c_str(),
+                        kMaxCheckPoints);
+            return false;
+        }
+        points.push_back(readPoint(e));
+        return true;
+    });
+    return points;
+}
+
+std::vector<ViewPointDesc> LevelFile::readViewPoints() const {
+    std::vector<ViewPointDesc> points;
+    forEachElement(element("viewPoints"), [&](const pugi::xml_node& e) {
+        if (points.size() >= kMaxViewPoints) {
+            engine::log("level %s: more than %zu view points; the rest are not read", fileName_.c_str(),
+                        kMaxViewPoints);
+            return false;
+        }
+        points.push_back(
+            {readNumber(e.attribute("x")), readNumber(e.attribute("f")), readNumber(e.attribute("h"))});
+        return true;
+    });
+    return points;
+}
+
+namespace {
+
+std::vector<std::string> numberedRun(const LevelFile& f, const char* prefix, int last) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= last; ++n) {
+        std::string name = prefix + std::to_string(n);
+        if (!f.has(name)) break;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> LevelFile::starNames() const {
+    return numberedRun(*this, "star", kMaxStars);
+}
+std::vector<std::string> LevelFile::precipiceNames() const {
+    return numberedRun(*this, "precipice", kMaxPrecipices);
+}
+
+// ---------- building ----------
+
+namespace {
+
+// A material number the file got wrong reads as 0, with a log line; Box2D asserts on negative or non-finite.
+float material(float v, bool mayBeNegative, const char* what, const BodyDesc& d, const std::string& file) {
+    if (std::isfinite(v) && (mayBeNegative || v >= 0)) return v;
+    engine::log("level %s: element \"%s\": %s %g is not usable; 0 instead", file.c_str(), d.name.c_str(),
+                what, double(v));
+    return 0;
+}
+
+}  // namespace
+
+b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& units, bool closeChains,
+                  const std::string& file) {
+    const char* f = file.c_str();
+    const char* n = d.name.c_str();
+    if (!d.found) {
+        engine::log("level %s: no element \"%s\"; no body", f, n);
+        return nullptr;
+    }
+    if (d.type < 0 || d.type > 2) {
+        engine::log("level %s: element \"%s\": body type %d unknown; no body", f, n, d.type);
+        return nullptr;
+    }
+    const b2Vec2 pos = units.toMetres(d.pos);
+    const float angle = -d.rot * kDegToRad;
+    if (!physics::isPlaceable(pos) || !std::isfinite(angle) || std::fabs(angle) > kMaxAngle) {
+        engine::log("level %s: element \"%s\": position or rotation not finite or out of range; no body", f,
+                    n);
+        return nullptr;
+    }
+    b2BodyDef def;
+    def.type = static_cast<b2BodyType>(d.type);
+    def.position = pos;
+    def.angle = angle;
+    def.linearDamping = material(d.lDamp, false, "lDamp", d, file);
+    def.angularDamping = material(d.aDamp, false, "aDamp", d, file);
+    b2Body* body = world.createBody(def);
+    if (!body) {
+        engine::log("level %s: element \"%s\": Box2D refused the body", f, n);
+        return nullptr;
+    }
+    physics::record(body)->oneSide = d.oneSide;
+
+    b2FixtureDef fd;
+    fd.density = material(d.den, false, "den", d, file);
+    fd.friction = material(d.frc, false, "frc", d, file);
+    fd.restitution = material(d.rst, true, "rst", d, file);
+    fd.isSensor = d.sens;
+    fd.filter.categoryBits = d.category;
+    fd.filter.maskBits = d.mask;
+    fd.filter.groupIndex = 0;
+
+    int skipped = 0, total = 0;
+    const char* firstWhy = nullptr;
+    auto note = [&](bool ok, const char* why) {
+        ++total;
+        if (!ok) {
+            ++skipped;
+            if (!firstWhy) firstWhy = why;
+        }
+    };
+    switch (d.geom) {
+        case 0: {
+            b2CircleShape circle;
+            const char* why = "";
+            const bool ok =
+                physics::makeCircle({0, 0}, LevelUnits::lengthToMetres(d.radius) * 0.5f, circle, &why);
+            if (ok) {
+                fd.shape = &circle;
+                world.createFixture(body, fd);
+            }
+            note(ok, why);
+            break;
+        }
+        case 1: {
+            const size_t count = d.chain.size();
+            const size_t edges = count < 2 ? 0 : (closeChains && count > 2 ? count : count - 1);
+            for (size_t k = 0; k < edges; ++k) {
+                b2EdgeShape edge;
+                const char* why = "";
+                const bool ok = physics::makeEdge(units.offsetToMetres(d.chain[k]),
+                                                  units.offsetToMetres(d.chain[(k + 1) % count]), edge, &why);
+                if (ok) {
+                    fd.shape = &edge;
+                    world.createFixture(body, fd);
+                }
+                note(ok, why);
+            }
+            break;
+        }
+        case 2: {
+            for (const auto& poly : d.polygons) {
+                b2Vec2 pts[b2_maxPolygonVertices];
+                const int count = int(poly.size());
+                for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i)
+                    pts[i] = units.offsetToMetres(poly[i]);
+                b2PolygonShape shape;
+                const char* why = "";
+                const bool ok = physics::makePolygon(pts, count, shape, &why);
+                if (ok) {
+                    fd.shape = &shape;
+                    world.createFixture(body, fd);
+                }
+                note(ok, why);
+            }
+            break;
+        }
+        default:
+            break;  // no fixture
+    }
+    if (skipped > 0) {
+        engine::log("level %s: element \"%s\": %d of %d shapes skipped (%s)", f, n, skipped, total, firstWhy);
+    }
+    if (d.cut) engine::log("level %s: element \"%s\": geometry over the read limits was cut", f, n);
+    return body;
+}
+
+b2Joint* buildJoint(physics::World& world, const JointDesc& j, const LevelUnits& units,
+                    const BodyLookup& bodies, const JointLookup& joints, const std::string& file) {
+    const char* f = file.c_str();
+    switch (j.type) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 8:
+        case 10:
+            break;
+        default:
+            engine::log("level %s: joint %d: type %d makes no joint", f, j.number, j.type);
+            return nullptr;
+    }
+    b2Body* a = bodies ? bodies(j.bodyA) : nullptr;
+    b2Body* b = bodies ? bodies(j.bodyB) : nullptr;
+    if (!a || !b) {
+        engine::log("level %s: joint %d: no body \"%s\"; no joint", f, j.number,
+                    (!a ? j.bodyA : j.bodyB).c_str());
+        return nullptr;
+    }
+    if (a == b) {
+        engine::log("level %s: joint %d: both ends on \"%s\"; no joint", f, j.number, j.bodyA.c_str());
+        return nullptr;
+    }
+    auto placeable = [&](const FilePoint& p, const char* what) {
+        if (physics::isPlaceable(units.toMetres(p))) return true;
+        engine::log("level %s: joint %d: %s not finite or out of range; no joint", f, j.number, what);
+        return false;
+    };
+    auto finite = [&](std::initializer_list<float> values) {
+        for (float v : values) {
+            if (!std::isfinite(v)) {
+                engine::log("level %s: joint %d: a value is not finite; no joint", f, j.number);
+                return false;
+            }
+        }
+        return true;
+    };
+
+    b2Joint* made = nullptr;
+    switch (j.type) {
+        case 1: {
+            if (!placeable(j.anchor, "anchor") || !finite({j.limitA, j.limitB, j.speed, j.torque}))
+                return nullptr;
+            b2RevoluteJointDef def;
+            def.Initialize(a, b, units.toMetres(j.anchor));
+            def.collideConnected = j.collide;
+            if (j.hasLimit) {
+                def.enableLimit = j.isLimit;
+                def.lowerAngle = -j.limitB;
+                def.upperAngle = -j.limitA;
+            }
+            if (j.hasMotor) {
+                def.enableMotor = j.isMotor;
+                def.motorSpeed = -j.speed;
+                def.maxMotorTorque = std::fabs(j.torque);
+            }
+            made = world.createJoint(def);
+            break;
+        }
+        case 2: {
+            if (!placeable(j.anchor, "anchor") ||
+                !finite({j.axis.x, j.axis.y, j.limitA, j.limitB, j.speed, j.force}))
+                return nullptr;
+            b2Vec2 axis = j.axis;
+            if (axis.Normalize() < b2_epsilon) {
+                engine::log("level %s: joint %d: prismatic axis of zero length; no joint", f, j.number);
+                return nullptr;
+            }
+            b2PrismaticJointDef def;
+            def.Initialize(a, b, units.toMetres(j.anchor), axis);
+            def.collideConnected = j.collide;
+            if (j.hasLimit) {
+                def.enableLimit = j.isLimit;
+                def.lowerTranslation = -j.limitB;
+                def.upperTranslation = -j.limitA;
+            }
+            if (j.hasMotor) {
+                def.enableMotor = j.isMotor;
+                def.motorSpeed = j.speed;
+                def.maxMotorForce = std::fabs(j.force);
+            }
+            made = world.createJoint(def);
+            break;
+        }
+        case 3: {
+            if (!placeable(j.anchorA, "anchorA") || !placeable(j.anchorB, "anchorB")) return nullptr;
+            b2DistanceJointDef def;
+            def.Initialize(a, b, units.toMetres(j.anchorA), units.toMetres(j.anchorB));
+            def.collideConnected = j.collide;
+            def.stiffness = 0;
+            def.damping = 0;
+            made = world.createJoint(def);
+            break;
+        }
+        case 4: {
+            const float la = LevelUnits::lengthToMetres(j.maxLengthA),
+                        lb = LevelUnits::lengthToMetres(j.maxLengthB);
+            if (!finite({la, lb, j.ratio})) return nullptr;
+            // Box2D asserts on this inside Initialize, before the world could refuse it.
+            if (!(j.ratio > b2_epsilon)) {
+                engine::log("level %s: joint %d: pulley ratio %g not above 0; no joint", f, j.number,
+                            double(j.ratio));
+                return nullptr;
+            }
+            const b2Vec2 groundA(a->GetPosition().x, a->GetWorldCenter().y + la);
+            const b2Vec2 groundB(b->GetPosition().x, b->GetWorldCenter().y + lb);
+            if (!physics::isPlaceable(groundA) || !physics::isPlaceable(groundB)) {
+                engine::log("level %s: joint %d: pulley lengths out of range; no joint", f, j.number);
+                return nullptr;
+            }
+            b2PulleyJointDef def;
+            def.Initialize(a, b, groundA, groundB, a->GetPosition(), b->GetPosition(), j.ratio);
+            def.collideConnected = j.collide;
+            made = world.createJoint(def);
+            break;
+        }
+        case 6: {
+            b2Joint* j1 = joints ? joints(j.j1) : nullptr;
+            b2Joint* j2 = joints ? joints(j.j2) : nullptr;
+            if (!j1 || !j2) {
+                engine::log("level %s: joint %d: gear names joint %d that does not exist; no joint", f,
+                            j.number, !j1 ? j.j1 : j.j2);
+                return nullptr;
+            }
+            if (!finite({j.ratio})) return nullptr;
+            b2GearJointDef def;
+            def.bodyA = a;
+            def.bodyB = b;
+            def.joint1 = j1;
+            def.joint2 = j2;
+            def.ratio = j.ratio;
+            def.collideConnected = j.collide;
+            made = world.createJoint(def);
+            break;
+        }
+        case 8: {
+            if (!placeable(j.anchor, "anchor")) return nullptr;
+            b2WeldJointDef def;
+            def.Initialize(a, b, units.toMetres(j.anchor));
+            def.collideConnected = j.collide;
+            made = world.createJoint(def);
+            break;
+        }
+        case 10: {
+            if (!placeable(j.anchorA, "anchorA") || !placeable(j.anchorB, "anchorB")) return nullptr;
+            const float maxLength = LevelUnits::lengthToMetres(j.maxL);
+            if (!std::isfinite(maxLength) || maxLength < 0 || maxLength > physics::kMaxLength) {
+                engine::log("level %s: joint %d: rope length %g not usable; no joint", f, j.number,
+                            double(j.maxL));
+                return nullptr;
+            }
+            // A rope: a distance joint that only stops the ends from getting further apart than maxLength.
+            b2DistanceJointDef def;
+            def.bodyA = a;
+            def.bodyB = b;
+            def.localAnchorA = a->GetLocalPoint(units.toMetres(j.anchorA));
+            def.localAnchorB = b->GetLocalPoint(units.toMetres(j.anchorB));
+            def.minLength = 0;
+            def.maxLength = maxLength;
+            def.length = maxLength;
+            def.stiffness = 0;
+            def.damping = 0;
+            def.collideConnected = j.collide;
+            made = world.createJoint(def);
+            break;
+        }
+    }
+    if (!made) engine::log("level %s: joint %d: Box2D refused the joint", f, j.number);
+    return made;
+}
