@@ -24,12 +24,31 @@ std::string languageCodeFromLocale(const std::string& locale) {
     return code;
 }
 
-std::string DefaultPlatform::getCurrentLanguageCode() const {
+std::string countryCodeFromLocale(const std::string& locale) {
+    size_t us = locale.find('_');
+    if (us == std::string::npos) return {};
+    std::string code;
+    for (size_t i = us + 1; i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])); ++i)
+        code += static_cast<char>(std::toupper(static_cast<unsigned char>(locale[i])));
+    return code;
+}
+
+namespace {
+std::string localeFromEnvironment() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
-        if (v && *v) return languageCodeFromLocale(v);
+        if (v && *v) return v;
     }
-    return "en";
+    return {};
+}
+}  // namespace
+
+std::string DefaultPlatform::getCurrentLanguageCode() const {
+    return languageCodeFromLocale(localeFromEnvironment());
+}
+
+std::string DefaultPlatform::getCurrentCountryCode() const {
+    return countryCodeFromLocale(localeFromEnvironment());
 }
 
 bool DefaultPlatform::openUrl(const std::string& url) {

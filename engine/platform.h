@@ -12,6 +12,8 @@ class Platform {
     virtual ~Platform() = default;
     // Two-letter language code of the device ("en", "de", ...); "en" when unknown.
     virtual std::string getCurrentLanguageCode() const = 0;
+    // Upper-case country code ("CN", "BR", ...); empty when unknown.
+    virtual std::string getCurrentCountryCode() const { return {}; }
     virtual int getDPI() const = 0;
     // True when the link was handed to something that opens it.
     virtual bool openUrl(const std::string& url) = 0;
@@ -25,6 +27,7 @@ class DefaultPlatform : public Platform {
   public:
     // Language from LC_ALL, LC_MESSAGES or LANG (in that order, like the C library does).
     std::string getCurrentLanguageCode() const override;
+    std::string getCurrentCountryCode() const override;
     int getDPI() const override { return dpi_; }
     void setDPI(int dpi) { dpi_ = dpi; }
     bool openUrl(const std::string& url) override;
@@ -39,6 +42,8 @@ class DefaultPlatform : public Platform {
 
 // "de_DE.UTF-8" -> "de"; "C", "POSIX" and empty -> "en".
 std::string languageCodeFromLocale(const std::string& locale);
+// "zh_CN.UTF-8" -> "CN"; empty when the locale names no country.
+std::string countryCodeFromLocale(const std::string& locale);
 
 Platform& platform();
 // Null puts a fresh DefaultPlatform back.

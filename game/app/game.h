@@ -1,0 +1,210 @@
+#pragma once
+// The one session of the app: stored progress, options, screen scale factors, the level being played and
+// the running totals of the current attempt. Everything that outlives a scene lives here.
+//
+// It is a node only so that calls can be scheduled on it; it is never added to a scene, so its schedules
+// go straight to the stage's scheduler.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/node.h"
+#include "engine/ref.h"
+#include "engine/texture.h"
+
+class Level;
+
+class Game : public engine::Node {
+  public:
+    static constexpr int kLevelCount = 75;
+    static constexpr int kLevelsPerVolume = 15;
+    static constexpr int kVolumeCount = 5;
+    static constexpr int kAchievementCount = 80;
+    static constexpr int kMaxLifes = 5;
+    static constexpr int kLifeRecoverySeconds = 1200;
+    static constexpr const char* kVersion = "1.4.15";
+    static constexpr const char* kTimeLeaderboardId = "tumbo_time_trial_total";
+
+    // The session; made on the first call and kept until the process ends.
+    static Game* sharedGame();
+    // Drops the session and makes a fresh one on the next sharedGame() (tests).
+    static void resetSharedGame();
+
+    Game();
+    ~Game() override;
+
+    // --- fields, in the order the game has always declared them ---
+    int gameMode = 0;  // 0 story (medals by score), 1 time trial (medals by time)
+    int levelScore = 0;
+    int checkPoint = 0;
+    int drownCount = 0, prickCount = 0, fallCount = 0, fallUpCount = 0, buzzCount = 0, burnCount = 0,
+        crushCount = 0, dieCount = 0;
+    int levelJumps = 0;
+    int levelStars = 0;
+    int levelKills = 0;
+    float levelBlast = 0;
+    int rayHitCount = 0;
+    int currentLevel = 1;
+    float levelTime = 0;
+    std::array<int, kLevelCount> levelMedals{};
+    std::array<int, kLevelCount> levelTimeMedals{};
+    std::array<float, kLevelCount> levelTimeLimits{};
+    int totalStars = 0;
+    int totalEnemies = 0;
+    float emitterClock = 0;
+    float gameScale = 1.0f;
+    float menuScale = 1.0f;
+    int levelNumber = 1;
+    Level* level = nullptr;  // not owned: the scene graph holds the level layer
+    int sceneCode = 0;
+    bool invertedControl = false;
+    int currentLanguage = 0;
+    std::array<const char*, kAchievementCount> achievementIds{};
+    int videoNumber = 0;
+    bool leftKeyDown = false, rightKeyDown = false, jumpKeyDown = false;
+    bool focusMode = false;
+    int chrtNum = 1;
+    int lifes = kMaxLifes;
+    int64_t timeStartRecovering = 0;
+    bool isTV = false;
+    bool iCloud = false;
+    std::set<std::string> takenObjects;
+    std::map<std::string, engine::PixelFormat> atlasFormats;
+    // The volumes as last loaded or set (0..1).
+    float musicVolume = 1.0f;
+    float soundVolume = 1.0f;
+
+    // --- session ---
+    void scaleToGame();
+    void scaleToMenu();
+    // Wall-clock seconds since the epoch, whole seconds.
+    static int64_t getCurrentTime();
+    // Tests set the clock; null puts the wall clock back.
+    static void setTimeSource(std::function<int64_t()> source);
+
+    void takeObj(const std::string& name);
+    bool isObjTaken(const std::string& name) const;
+    void untakeObj(const std::string& name);
+    void resetLevelInfo();
+    static void preventNodeCropX(engine::Node* node);
+    bool sceneTransitionInProgress() const;
+    // Device language and country to the game's language number (0 English .. 15 Hindi).
+    static int languageNumberFor(const std::string& language, const std::string& country);
+
+    // --- stored progress ---
+    void loadFromLocal();
+    // Writes the progress keys in one atomic write; false (and the previous file untouched) when it fails.
+    bool saveToLocal();
+    bool save();
+    void saveToCloud();
+    bool isCloudEnabled() const;
+    bool isCloud() const;
+    void turnCloud(bool on);
+    void loadFromCloud();
+    void eraseFromLocal();
+    // Cloud merge: each takes the incoming value only when it is valid and greater.
+    bool mergeCurrentLevel(int incoming);
+    bool mergeLevelMedal(int levelNum, int medal);
+    bool mergeTimeLevelMedal(int levelNum, int medal);
+
+    // Options written key by key when they change.
+    void setMusicVolume(float v);
+    void setSoundVolume(float v);
+    void setInvertedControl(bool on);
+    void setCurrentLanguage(int language);
+    void setChrtNum(int n);
+
+    // --- medals and volumes (v 1-based volume, i 0-based volume index) ---
+    static int levelVolume(int n);
+    static bool isBossLevel(int n);
+    int volumeMedals(int v) const;
+    int getMedalsScore(int i) const;
+    int getTimeMedalsScore(int i) const;
+    int volumeGoldMedals(int v) const;
+    int volumeTimeGoldMedals(int v) const;
+    int totalMedals() const;
+    int totalTimeScore() const;
+    float getMedalsProgress(int i) const;
+    int needMedalsToUnlock(int i) const;
+    int needLevelsToUnlock(int i) const;
+    float getTimeProgress(int i) const;
+    int currentVol() const { return 4; }
+    int currentTimeVol() const { return 4; }
+    int lastMedalVol() const;
+    int lastTimeMedalVol() const;
+
+    // The medal a share of the maximum score earns, and the one a time earns against a target.
+    static int scoreMedalFor(int score, int maxScore);
+    static int timeMedalFor(float seconds, float targetSeconds);
+    // Grades the won level `levelNumber` in the current mode against the level's maximum score (story
+    // mode). Returns the banner key to show ("MEDAL_IMPROVED", "TIME_IMPROVED") or "" for none.
+    std::string giveLevelMedal(int maxScore);
+
+    // --- achievements and skins ---
+    // Reports achievement n (1..80); fromCheck when the progress check asks. True when anything was sent.
+    bool giveAchievement(int n, bool fromCheck);
+    bool isAchievement(int n) const;
+    void giveBallForAchievement(int n, bool fromCheck);
+    // Re-reports the progress achievements (signed in only); refresh rebuilds a skins scene on screen.
+    void checkProgressAchievements(bool refresh);
+    // Sets the ball keys of the achievements the service says are unlocked.
+    void updateMyBalls();
+    void setAchForLev(int n, int levelNum);
+    int getAchForLev(int n, int levelNum) const;
+    // Banners in the level's HUD; nothing outside a level.
+    void showAchievement(int n);
+    void showLabel(const std::string& key);
+
+    // --- lives ---
+    void recoverBalls();
+    void refillLifes();
+    // The lives step of a restart.
+    void takeLifeForRestart();
+
+    // --- rebuilding the scene on screen ---
+    // Rebuilds the scene on screen if its code is `code`, at once (delay 0) or once after delay seconds.
+    void updateScene(int code, float delay);
+    void updateCurrentScene();
+    // Each scene kind registers how it rebuilds itself (the menus replace themselves with a fresh copy).
+    // A code nobody registered is not rebuilt.
+    using SceneRebuilder = std::function<void()>;
+    static void setSceneRebuilder(int code, SceneRebuilder rebuild);
+
+    // --- pause and resume of the whole game ---
+    void pause();
+    void resume();
+
+    // --- atlases, music and effects ---
+    void addGraphics(const std::string& name);
+    void removeGraphics(const std::string& name);
+    void cleanLevelResources();
+    void cleanGameResources();
+    void playGameMusic();
+    void preloadGameMusic();
+    void preloadEffects();
+    void preloadVolumeEffects();
+    void preloadBossEffects();
+    void playMenuMusicAgain();
+    // "star" -> "star.ogg".
+    static std::string soundFile(const std::string& name);
+    // Plays an effect by its bare name at the effects volume; 0 when it could not be played.
+    unsigned playEffect(const std::string& name, bool loop = false);
+    // Set when the level's music is preloaded; the level starts it once its entry transition ends.
+    bool musicReady = false;
+    // The atlas format table; public so tests and the asset tools can check names against it.
+    static std::map<std::string, engine::PixelFormat> defaultAtlasFormats();
+
+  private:
+    void refreshSkinsScene() { updateScene(8, 0.5f); }
+    void storeLives();
+    // Empties the shared animation cache (the levels' frame animations).
+    void clearAnimations();
+    // The common particle systems, made once so their textures sit in the cache before play.
+    void precreateParticles();
+    void unloadVolumeEffects(int volume);
+    void unloadBossEffects(int volume);
+};

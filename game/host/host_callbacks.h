@@ -1,0 +1,39 @@
+#pragma once
+// The entry points the host shell calls into the core. Each works on the Game session and returns at
+// once; the host delivers them on the game-loop thread. The host binds them to its own method names
+// (the activity "Tumbo", "NativeUtils", "StoryVideo", "BaseGameActivity"/"GameHelper").
+
+class HostCallbacks {
+  public:
+    // --- Tumbo ---
+    static void pause();
+    static void unPause();
+    static void loadGameInfo();
+    static bool isCloud();
+    static void turnCloudOff();
+    // Cloud merge: each takes the value only when it is valid and greater than the session's.
+    static void saveCurrentLevelToLocal(int level);
+    static void saveLevelMedalToLocal(int level, int medal);
+    static void saveTimeLevelMedalToLocal(int level, int medal);
+    static int totalMedals();
+    static void refillLifes();
+    static void checkProgressAchievements();
+    static bool adsON() { return false; }
+    static bool launchAdAllowed();
+    static void resetAfterLevelAdsCount();
+    static int playerAge();
+    static bool pureVersion() { return false; }
+    static void disableTransitionPause() {}
+    static void exitApp();
+
+    // --- NativeUtils ---
+    static void updateMyBalls();
+
+    // --- BaseGameActivity, GameHelper ---
+    static bool googlePlayDisabled() { return false; }
+
+    // --- StoryVideo ---
+    static int videoEpisode();
+    static bool isMusic();
+    static void onOver();
+};
