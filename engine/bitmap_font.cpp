@@ -18,24 +18,29 @@ void splitLine(const std::string& line, std::string& tag, std::map<std::string, 
     fields.clear();
     size_t i = 0, n = line.size();
     auto skipSpace = [&] {
-        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
     };
     skipSpace();
-    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') tag += line[i++];
+    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        tag += line[i++];
     while (true) {
         skipSpace();
         if (i >= n) break;
         std::string key;
-        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t') key += line[i++];
+        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t')
+            key += line[i++];
         std::string value;
         if (i < n && line[i] == '=') {
             ++i;
             if (i < n && line[i] == '"') {
                 ++i;
-                while (i < n && line[i] != '"') value += line[i++];
+                while (i < n && line[i] != '"')
+                    value += line[i++];
                 if (i < n) ++i;
             } else {
-                while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value += line[i++];
+                while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                    value += line[i++];
             }
         }
         if (!key.empty()) fields[key] = value;
@@ -97,7 +102,10 @@ bool BitmapFont::parse(const std::string& text, const std::string& dir, std::str
         }
     }
     if (!haveCommon || chars_.empty() || pageFiles_.empty()) {
-        if (error) *error = !haveCommon ? "no common line with a line height" : chars_.empty() ? "no characters" : "no page";
+        if (error)
+            *error = !haveCommon      ? "no common line with a line height"
+                     : chars_.empty() ? "no characters"
+                                      : "no page";
         return false;
     }
     textures_.assign(pageFiles_.size(), nullptr);
@@ -147,7 +155,9 @@ BitmapFontCache& BitmapFontCache::instance() {
     return *cacheSlot();
 }
 
-void BitmapFontCache::resetInstance() { cacheSlot() = std::make_unique<BitmapFontCache>(); }
+void BitmapFontCache::resetInstance() {
+    cacheSlot() = std::make_unique<BitmapFontCache>();
+}
 
 Ptr<BitmapFont> BitmapFontCache::get(const std::string& fntFile) {
     auto it = fonts_.find(fntFile);

@@ -26,7 +26,7 @@ struct BitmapFontChar {
 };
 
 class BitmapFont : public RefCounted {
-public:
+  public:
     // Parses the text of a .fnt. dir is prepended to the page file names ("" or ending in '/').
     // False when the text has no usable common line or no characters.
     bool parse(const std::string& text, const std::string& dir, std::string* error = nullptr);
@@ -46,7 +46,7 @@ public:
     // Points per pixel of the pages (1 / the content scale factor their textures were loaded with).
     float getPointScale();
 
-private:
+  private:
     int lineHeight_ = 0, base_ = 0, fontSize_ = 0;
     int scaleW_ = 0, scaleH_ = 0;
     std::string face_;
@@ -59,7 +59,7 @@ private:
 
 // Parsed fonts by file name; a font that cannot be read is logged once and answers null after that.
 class BitmapFontCache {
-public:
+  public:
     static BitmapFontCache& instance();
     static void resetInstance();
 
@@ -67,7 +67,7 @@ public:
     void remove(const std::string& fntFile);
     void clear() { fonts_.clear(); }
 
-private:
+  private:
     std::map<std::string, Ptr<BitmapFont>> fonts_;
     std::set<std::string> failed_;
 };

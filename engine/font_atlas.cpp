@@ -33,7 +33,8 @@ bool attachesToPrevious(uint32_t cp) {
     if (cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F)) return true;
     hb_unicode_general_category_t cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
     return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-           cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK;
+           cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+           cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK;
 }
 
 bool isNeutralScript(hb_script_t s) {
@@ -262,7 +263,8 @@ const AtlasGlyph& FontAtlas::glyph(uint16_t font, uint32_t glyphId) {
     AtlasGlyph& g = glyphs_[key];
     if (font >= faces_.size()) return g;
     FT_Face face = faces_[font]->face;
-    if (FT_Load_Glyph(face, glyphId, FT_LOAD_DEFAULT) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (FT_Load_Glyph(face, glyphId, FT_LOAD_DEFAULT) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return g;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return g;
@@ -292,7 +294,8 @@ Texture* FontAtlas::pageTexture(int page) {
     if (!p.texture || p.textureVersion != p.version) {
         // Alpha-only: the renderer draws the vertex colour through the coverage.
         std::vector<uint8_t> rgba(p.alpha.size() * 4);
-        for (size_t i = 0; i < p.alpha.size(); ++i) std::memset(&rgba[i * 4], p.alpha[i], 4);
+        for (size_t i = 0; i < p.alpha.size(); ++i)
+            std::memset(&rgba[i * 4], p.alpha[i], 4);
         if (!p.texture) p.texture = make<Texture>();
         p.texture->initWithData(rgba.data(), p.width, p.height, PixelFormat::A8);
         p.textureVersion = p.version;
@@ -310,14 +313,16 @@ std::unique_ptr<FontAtlasCache>& cacheSlot() {
 }  // namespace
 
 FontAtlasCache::FontAtlasCache()
-    : defaultFonts_{"Fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"} {}
+    : defaultFonts_{"Default.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"} {}
 
 FontAtlasCache& FontAtlasCache::instance() {
     if (!cacheSlot()) cacheSlot().reset(new FontAtlasCache());
     return *cacheSlot();
 }
 
-void FontAtlasCache::resetInstance() { cacheSlot().reset(new FontAtlasCache()); }
+void FontAtlasCache::resetInstance() {
+    cacheSlot().reset(new FontAtlasCache());
+}
 
 Ptr<FontAtlas> FontAtlasCache::get(const std::string& font, float size) {
     if (font.empty() || !(size > 0) || size > 1000) {

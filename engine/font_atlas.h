@@ -19,10 +19,10 @@ namespace engine {
 
 // One glyph's bitmap in the atlas, and where it sits relative to the pen on the baseline.
 struct AtlasGlyph {
-    int page = -1;  // -1: nothing to draw (space, or no bitmap)
+    int page = -1;                            // -1: nothing to draw (space, or no bitmap)
     int x = 0, y = 0, width = 0, height = 0;  // pixels in the page image, y down
-    float left = 0;  // pen to the bitmap's left edge
-    float top = 0;   // baseline up to the bitmap's top edge
+    float left = 0;                           // pen to the bitmap's left edge
+    float top = 0;                            // baseline up to the bitmap's top edge
 };
 
 // A glyph placed by shaping: which font of the list, the glyph id, pen position on the line.
@@ -46,7 +46,7 @@ struct AtlasPage {
 };
 
 class FontAtlas : public RefCounted {
-public:
+  public:
     static constexpr int kPageSize = 512;
 
     // fonts: the first is the label's font, the rest fall back in order. size: pixel height of the em.
@@ -76,7 +76,7 @@ public:
     // Whether the font list has a glyph for the code point (fallbacks included).
     bool hasCodepoint(uint32_t cp) const;
 
-private:
+  private:
     struct Face;
     int pickFont(uint32_t cp, int current) const;
     bool packGlyph(int w, int h, int& page, int& x, int& y);
@@ -93,7 +93,7 @@ private:
 // Shares atlases between labels of the same font list and size; remembers fonts that failed so
 // each is logged once.
 class FontAtlasCache {
-public:
+  public:
     static FontAtlasCache& instance();
     static void resetInstance();
 
@@ -121,7 +121,7 @@ public:
     // Internal: a font failed to load; true the first time for that name.
     bool noteFailure(const std::string& font) { return failed_.insert(font).second; }
 
-private:
+  private:
     FontAtlasCache();
     std::map<std::string, Ptr<FontAtlas>> atlases_;
     std::vector<std::string> defaultFonts_;

@@ -12,19 +12,36 @@ namespace engine {
 
 namespace {
 
-bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0x00A0; }
+bool isSpace(uint32_t cp) {
+    return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0x00A0;
+}
 
 // Scripts written without spaces: a line may break between any two of their characters.
 bool breaksAnywhere(uint32_t cp) {
-    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x2FFFF);
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+           (cp >= 0x20000 && cp <= 0x2FFFF);
 }
 
 // Closing punctuation that must not start a line.
 bool noBreakBefore(uint32_t cp) {
     switch (cp) {
-        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF09:
-        case 0x300D: case 0x300F: case 0x3009: case 0x300B: case ',': case '.': case '!': case '?': case ')':
+        case 0x3001:
+        case 0x3002:
+        case 0xFF0C:
+        case 0xFF0E:
+        case 0xFF01:
+        case 0xFF1F:
+        case 0xFF09:
+        case 0x300D:
+        case 0x300F:
+        case 0x3009:
+        case 0x300B:
+        case ',':
+        case '.':
+        case '!':
+        case '?':
+        case ')':
             return true;
         default:
             return false;
@@ -32,13 +49,16 @@ bool noBreakBefore(uint32_t cp) {
 }
 
 std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 }  // namespace
 
-Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Label::Label() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 Label::~Label() = default;
 
 Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -73,7 +93,8 @@ bool Label::initTTF(const std::string& text, const std::string& font, float size
     return atlas_ != nullptr;
 }
 
-bool Label::initBMFont(const std::string& fnt, const std::string& text, TextHAlignment h, float maxLineWidth) {
+bool Label::initBMFont(const std::string& fnt, const std::string& text, TextHAlignment h,
+                       float maxLineWidth) {
     bmFile_ = fnt;
     bmFont_ = BitmapFontCache::instance().get(fnt);
     text_ = text;
@@ -83,7 +104,9 @@ bool Label::initBMFont(const std::string& fnt, const std::string& text, TextHAli
     return bmFont_ != nullptr;
 }
 
-bool Label::isValid() const { return atlas_ || bmFont_; }
+bool Label::isValid() const {
+    return atlas_ || bmFont_;
+}
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
@@ -117,7 +140,9 @@ void Label::setVerticalAlignment(TextVAlignment v) {
     updateContent();
 }
 
-void Label::setTextColor(const Color4B& c) { textColor_ = c; }
+void Label::setTextColor(const Color4B& c) {
+    textColor_ = c;
+}
 
 void Label::setLineSpacing(float s) {
     lineSpacing_ = s;
@@ -274,7 +299,8 @@ void Label::updateContent() {
     std::vector<std::vector<ShapedGlyph>> shaped(lines_.size());
     float widest = 0;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        float w = atlas_ ? atlas_->shapeLine(lines_[i].text, shaped[i]) : shapeBitmap(*bmFont_, lines_[i].text, shaped[i]);
+        float w = atlas_ ? atlas_->shapeLine(lines_[i].text, shaped[i])
+                         : shapeBitmap(*bmFont_, lines_[i].text, shaped[i]);
         lineWidths_.push_back(w);
         widest = std::max(widest, w);
     }
@@ -305,7 +331,8 @@ void Label::updateContent() {
                 float baseline = lineTop - std::round(atlas_->getAscender());
                 float gtop = baseline + std::round(sg.y) + ag.top;
                 g.page = ag.page;
-                g.rect = Rect(left, gtop - ag.height, static_cast<float>(ag.width), static_cast<float>(ag.height));
+                g.rect =
+                    Rect(left, gtop - ag.height, static_cast<float>(ag.width), static_cast<float>(ag.height));
                 g.u0 = static_cast<float>(ag.x) / page.width;
                 g.u1 = static_cast<float>(ag.x + ag.width) / page.width;
                 g.v0 = static_cast<float>(ag.y) / page.height;
@@ -328,21 +355,24 @@ void Label::updateContent() {
         }
     }
     // Draw page by page so each page is one batch.
-    std::stable_sort(glyphs_.begin(), glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.page < b.page; });
+    std::stable_sort(glyphs_.begin(), glyphs_.end(),
+                     [](const Glyph& a, const Glyph& b) { return a.page < b.page; });
     setContentSize(size);
 }
 
 Rect Label::getTextBounds() const {
     if (glyphs_.empty()) return Rect();
     Rect r = glyphs_[0].rect;
-    for (const Glyph& g : glyphs_) r = r.unionWith(g.rect);
+    for (const Glyph& g : glyphs_)
+        r = r.unionWith(g.rect);
     return r;
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     if (glyphs_.empty() || !isValid()) return;
     const Color3B& nc = getDisplayedColor();
-    Color3B rgb{static_cast<uint8_t>(nc.r * textColor_.r / 255), static_cast<uint8_t>(nc.g * textColor_.g / 255),
+    Color3B rgb{static_cast<uint8_t>(nc.r * textColor_.r / 255),
+                static_cast<uint8_t>(nc.g * textColor_.g / 255),
                 static_cast<uint8_t>(nc.b * textColor_.b / 255)};
     uint8_t alpha = static_cast<uint8_t>(getDisplayedOpacity() * textColor_.a / 255);
     if (alpha == 0) return;

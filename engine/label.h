@@ -21,11 +21,12 @@ enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
 class Label : public Node {
-public:
+  public:
     // fontFile: a TTF found through Assets, or "Default" for the device font list. Size in points.
     // dimensions: width > 0 wraps at that width; height > 0 fixes the box the text aligns in.
     static Ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                    const Size& dimensions = Size(), TextHAlignment hAlign = TextHAlignment::Left,
+                                    const Size& dimensions = Size(),
+                                    TextHAlignment hAlign = TextHAlignment::Left,
                                     TextVAlignment vAlign = TextVAlignment::Top);
     // The device's font ("Default" or a font file; same as a TTF label).
     static Ptr<Label> createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
@@ -82,7 +83,7 @@ public:
     size_t getGlyphCount() const { return glyphs_.size(); }
     Rect getTextBounds() const;
 
-private:
+  private:
     struct Glyph {
         int page;
         Rect rect;  // label space, y up
@@ -92,8 +93,8 @@ private:
         std::string text;
     };
 
-    bool initTTF(const std::string& text, const std::string& font, float size, const Size& dims, TextHAlignment h,
-                 TextVAlignment v);
+    bool initTTF(const std::string& text, const std::string& font, float size, const Size& dims,
+                 TextHAlignment h, TextVAlignment v);
     bool initBMFont(const std::string& fnt, const std::string& text, TextHAlignment h, float maxLineWidth);
     void updateContent();
     float measure(std::string_view text);

@@ -33,10 +33,16 @@ void MenuItem::activate() {
     cb(this);
 }
 
-void MenuItem::selected() { selected_ = true; }
-void MenuItem::unselected() { selected_ = false; }
+void MenuItem::selected() {
+    selected_ = true;
+}
+void MenuItem::unselected() {
+    selected_ = false;
+}
 
-void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 bool MenuItem::hitTest(const Vec2& worldPoint) const {
     for (const Node* n = this; n; n = n->getParent())
@@ -55,7 +61,8 @@ void MenuItem::draw(Renderer& renderer, const AffineTransform& transform) {
 
 // --- MenuItemSprite ---
 
-Ptr<MenuItemSprite> MenuItemSprite::create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback cb) {
+Ptr<MenuItemSprite> MenuItemSprite::create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled,
+                                           Callback cb) {
     auto item = make<MenuItemSprite>();
     item->setNormalImage(std::move(normal));
     item->setSelectedImage(std::move(selected));
@@ -81,8 +88,12 @@ void MenuItemSprite::setNormalImage(Ptr<Node> image) {
     if (normal_) setContentSize(normal_->getContentSize());
 }
 
-void MenuItemSprite::setSelectedImage(Ptr<Node> image) { replaceImage(selectedImage_, std::move(image), 0); }
-void MenuItemSprite::setDisabledImage(Ptr<Node> image) { replaceImage(disabled_, std::move(image), 0); }
+void MenuItemSprite::setSelectedImage(Ptr<Node> image) {
+    replaceImage(selectedImage_, std::move(image), 0);
+}
+void MenuItemSprite::setDisabledImage(Ptr<Node> image) {
+    replaceImage(disabled_, std::move(image), 0);
+}
 
 void MenuItemSprite::updateImages() {
     Node* shown = normal_.get();
@@ -180,7 +191,8 @@ void MenuItemLabel::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
 }
 
-Ptr<MenuItemFont> MenuItemFont::create(const std::string& text, const std::string& font, float size, Callback cb) {
+Ptr<MenuItemFont> MenuItemFont::create(const std::string& text, const std::string& font, float size,
+                                       Callback cb) {
     auto item = make<MenuItemFont>();
     item->setLabel(Label::createWithTTF(text, font, size));
     item->setCallback(std::move(cb));
@@ -236,7 +248,8 @@ void MenuItemToggle::unselected() {
 
 void MenuItemToggle::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
-    for (auto& i : items_) i->setEnabled(enabled);
+    for (auto& i : items_)
+        i->setEnabled(enabled);
 }
 
 // --- Menu ---
@@ -248,10 +261,13 @@ Menu::Menu() {
 }
 
 Menu::~Menu() {
-    if (listener_ && listener_->isRegistered()) Stage::instance().getEventDispatcher().removeListener(listener_.get());
+    if (listener_ && listener_->isRegistered())
+        Stage::instance().getEventDispatcher().removeListener(listener_.get());
 }
 
-Ptr<Menu> Menu::create() { return make<Menu>(); }
+Ptr<Menu> Menu::create() {
+    return make<Menu>();
+}
 
 Ptr<Menu> Menu::create(std::initializer_list<Ptr<MenuItem>> items) {
     return createWithArray(std::vector<Ptr<MenuItem>>(items));
@@ -398,7 +414,8 @@ void Menu::onTouchCancelled(Touch* touch) {
 void Menu::alignItemsVertically(float padding) {
     auto items = getItems();
     float height = -padding;
-    for (MenuItem* i : items) height += i->getContentSize().height * i->getScaleY() + padding;
+    for (MenuItem* i : items)
+        height += i->getContentSize().height * i->getScaleY() + padding;
     float y = height / 2;
     for (MenuItem* i : items) {
         float h = i->getContentSize().height * i->getScaleY();
@@ -410,7 +427,8 @@ void Menu::alignItemsVertically(float padding) {
 void Menu::alignItemsHorizontally(float padding) {
     auto items = getItems();
     float width = -padding;
-    for (MenuItem* i : items) width += i->getContentSize().width * i->getScaleX() + padding;
+    for (MenuItem* i : items)
+        width += i->getContentSize().width * i->getScaleX() + padding;
     float x = -width / 2;
     for (MenuItem* i : items) {
         float w = i->getContentSize().width * i->getScaleX();

@@ -16,7 +16,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(MenuItem*)>;
     static Ptr<MenuItem> create(Callback cb = nullptr);
 
@@ -45,7 +45,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-protected:
+  protected:
     Callback callback_;
     bool selected_ = false;
     bool enabled_ = true;
@@ -55,9 +55,9 @@ protected:
 // Shows one of up to three pictures: normal, selected while pressed, disabled while disabled (the
 // normal one when a picture is missing).
 class MenuItemSprite : public MenuItem {
-public:
-    static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected = nullptr, Ptr<Node> disabled = nullptr,
-                                      Callback cb = nullptr);
+  public:
+    static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected = nullptr,
+                                      Ptr<Node> disabled = nullptr, Callback cb = nullptr);
     static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Callback cb) {
         return create(std::move(normal), std::move(selected), nullptr, std::move(cb));
     }
@@ -73,7 +73,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-protected:
+  protected:
     void replaceImage(Ptr<Node>& slot, Ptr<Node> image, int zOrder);
     void updateImages();
 
@@ -82,14 +82,14 @@ protected:
 
 // The same from picture files (through the sprite's texture loading).
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     static Ptr<MenuItemImage> create(const std::string& normalFile, const std::string& selectedFile = "",
                                      const std::string& disabledFile = "", Callback cb = nullptr);
 };
 
 // A label (or any node) as an item. Disabled: drawn in the disabled colour. Pressed: slightly zoomed.
 class MenuItemLabel : public MenuItem {
-public:
+  public:
     static Ptr<MenuItemLabel> create(Ptr<Node> label, Callback cb = nullptr);
 
     Node* getLabel() const { return label_.get(); }
@@ -104,7 +104,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-private:
+  private:
     Ptr<Node> label_;
     Color3B disabledColor_{126, 126, 126};
     Color3B colorBackup_;
@@ -113,14 +113,14 @@ private:
 
 // A TTF label item in one call.
 class MenuItemFont : public MenuItemLabel {
-public:
+  public:
     static Ptr<MenuItemFont> create(const std::string& text, const std::string& font, float size,
                                     Callback cb = nullptr);
 };
 
 // Cycles through its sub-items on each activation; shows the selected one.
 class MenuItemToggle : public MenuItem {
-public:
+  public:
     static Ptr<MenuItemToggle> create(std::vector<Ptr<MenuItem>> items, Callback cb = nullptr);
 
     void addSubItem(Ptr<MenuItem> item);
@@ -135,13 +135,13 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-private:
+  private:
     std::vector<Ptr<MenuItem>> items_;
     int index_ = -1;
 };
 
 class Menu : public Layer {
-public:
+  public:
     static Ptr<Menu> create();
     static Ptr<Menu> create(std::initializer_list<Ptr<MenuItem>> items);
     static Ptr<Menu> createWithArray(const std::vector<Ptr<MenuItem>>& items);
@@ -177,7 +177,7 @@ public:
     void onExit() override;
     void removeChild(Node* child, bool cleanup = true) override;
 
-private:
+  private:
     void registerListener();
     void unregisterListener();
 

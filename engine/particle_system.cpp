@@ -30,7 +30,9 @@ FileCache& fileCache() {
     return c;
 }
 
-float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+float clamp01(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
 
 }  // namespace
 
@@ -92,7 +94,9 @@ Ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
         if (!ok || !parsePlist(xml, root, &error) || !root.isDict() || !root.has("maxParticles")) {
             cache.failed.insert(plistFile);
             log("ParticleSystem: \"%s\" is not a particle file (%s); it draws nothing", plistFile.c_str(),
-                !ok ? "cannot be read" : error.empty() ? "no particle settings" : error.c_str());
+                !ok             ? "cannot be read"
+                : error.empty() ? "no particle settings"
+                                : error.c_str());
             return ps;
         }
         it = cache.parsed.emplace(plistFile, root).first;
@@ -121,7 +125,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     angleVar_ = f("angleVariance");
     duration_ = f("duration", kDurationInfinity);
     blend_.src = static_cast<uint32_t>(d.has("blendFuncSource") ? d["blendFuncSource"].asInt() : 1);
-    blend_.dst = static_cast<uint32_t>(d.has("blendFuncDestination") ? d["blendFuncDestination"].asInt() : 0x0303);
+    blend_.dst =
+        static_cast<uint32_t>(d.has("blendFuncDestination") ? d["blendFuncDestination"].asInt() : 0x0303);
     startColor_ = color("startColor");
     startColorVar_ = color("startColorVariance");
     endColor_ = color("finishColor");
@@ -170,7 +175,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     if (!texture_) texture_ = TextureCache::instance().getTextureForKey(texKey);
     if (!texture_ && d.has("textureImageData")) {
         const PlistValue& data = d["textureImageData"];
-        std::string packed = data.type() == PlistValue::Type::Data ? data.asString() : decodeBase64(data.asString());
+        std::string packed =
+            data.type() == PlistValue::Type::Data ? data.asString() : decodeBase64(data.asString());
         std::string png;
         if (!inflateData(packed, png)) png = packed;  // some tools embed the PNG uncompressed
         Image image;
@@ -239,8 +245,10 @@ void ParticleSystem::addParticle() {
               clamp01(startColor_.g + startColorVar_.g * random11()),
               clamp01(startColor_.b + startColorVar_.b * random11()),
               clamp01(startColor_.a + startColorVar_.a * random11()));
-    Color4F e(clamp01(endColor_.r + endColorVar_.r * random11()), clamp01(endColor_.g + endColorVar_.g * random11()),
-              clamp01(endColor_.b + endColorVar_.b * random11()), clamp01(endColor_.a + endColorVar_.a * random11()));
+    Color4F e(clamp01(endColor_.r + endColorVar_.r * random11()),
+              clamp01(endColor_.g + endColorVar_.g * random11()),
+              clamp01(endColor_.b + endColorVar_.b * random11()),
+              clamp01(endColor_.a + endColorVar_.a * random11()));
     p.color = s;
     p.deltaColor = Color4F((e.r - s.r) * inv, (e.g - s.g) * inv, (e.b - s.b) * inv, (e.a - s.a) * inv);
 
@@ -342,7 +350,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) 
         float h = p.size * 0.5f;
         float r = -degToRad(p.rotation);  // clockwise degrees
         float cs = std::cos(r), sn = std::sin(r);
-        auto corner = [&](float x, float y) { return transform.apply(Vec2(c.x + x * cs - y * sn, c.y + x * sn + y * cs)); };
+        auto corner = [&](float x, float y) {
+            return transform.apply(Vec2(c.x + x * cs - y * sn, c.y + x * sn + y * cs));
+        };
         Color4B col = premultiply(Color4F(clamp01(p.color.r), clamp01(p.color.g), clamp01(p.color.b),
                                           clamp01(p.color.a) * opacity));
         Quad q;

@@ -20,7 +20,7 @@ namespace engine {
 class PlistValue;
 
 class ParticleSystem : public Node {
-public:
+  public:
     enum class Mode { Gravity = 0, Radius = 1 };
     // Free: particles stay where they were emitted in the world. Relative: they move with the system's
     // parent, not with the system. Grouped: they move with the system.
@@ -151,7 +151,7 @@ public:
     // Forgets the parsed files and the ones that failed (tests).
     static void clearFileCache();
 
-private:
+  private:
     struct Particle {
         Vec2 pos;       // from the emitter's origin at emission
         Vec2 startPos;  // the emitter's place at emission (world or parent space by position type)

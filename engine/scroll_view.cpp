@@ -9,17 +9,20 @@
 namespace engine {
 
 namespace {
-constexpr float kDragThreshold = 7.0f;      // points the finger moves before the content follows
-constexpr float kDeceleration = 0.95f;      // speed kept per 1/60 s while sliding
-constexpr float kStopSpeed = 0.5f;          // points per frame below which sliding ends
-constexpr float kBounceDuration = 0.15f;    // seconds to spring back inside the bounds
+constexpr float kDragThreshold = 7.0f;    // points the finger moves before the content follows
+constexpr float kDeceleration = 0.95f;    // speed kept per 1/60 s while sliding
+constexpr float kStopSpeed = 0.5f;        // points per frame below which sliding ends
+constexpr float kBounceDuration = 0.15f;  // seconds to spring back inside the bounds
 constexpr float kAnimatedSetDuration = 0.15f;
 }  // namespace
 
-ScrollView::ScrollView() { setCascadeOpacityEnabled(true); }
+ScrollView::ScrollView() {
+    setCascadeOpacityEnabled(true);
+}
 
 ScrollView::~ScrollView() {
-    if (listener_ && listener_->isRegistered()) Stage::instance().getEventDispatcher().removeListener(listener_.get());
+    if (listener_ && listener_->isRegistered())
+        Stage::instance().getEventDispatcher().removeListener(listener_.get());
 }
 
 Ptr<ScrollView> ScrollView::create(const Size& viewSize, Ptr<Node> container) {
@@ -62,7 +65,9 @@ void ScrollView::setSwallowTouches(bool swallow) {
     if (listener_) listener_->setSwallowTouches(swallow);
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2(); }
+Vec2 ScrollView::getContentOffset() const {
+    return container_ ? container_->getPosition() : Vec2();
+}
 
 Vec2 ScrollView::minContainerOffset() const {
     if (!container_) return Vec2();
@@ -97,7 +102,9 @@ void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     moveTo(offset);
 }
 
-void ScrollView::setContentOffsetInDuration(const Vec2& offset, float dt) { startAnimation(offset, dt); }
+void ScrollView::setContentOffsetInDuration(const Vec2& offset, float dt) {
+    startAnimation(offset, dt);
+}
 
 void ScrollView::startAnimation(Vec2 to, float duration) {
     decelerating_ = false;

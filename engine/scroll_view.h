@@ -15,14 +15,14 @@ namespace engine {
 class ScrollView;
 
 class ScrollViewDelegate {
-public:
+  public:
     virtual ~ScrollViewDelegate() = default;
     // Every change of the content offset: drags, slides, bounces, animations and direct sets.
     virtual void scrollViewDidScroll(ScrollView* view) { (void)view; }
 };
 
 class ScrollView : public Layer {
-public:
+  public:
     enum class Direction { None, Horizontal, Vertical, Both };
 
     // Without a container an empty layer is made (content size zero: set it on getContainer()).
@@ -82,7 +82,7 @@ public:
     void onExit() override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-private:
+  private:
     void moveTo(Vec2 offset);
     Vec2 clampOffset(Vec2 offset) const;
     bool outOfBounds() const;

@@ -1,0 +1,292 @@
+#include "engine/label.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/assets.h"
+#include "engine/bitmap_font.h"
+#include "engine/font_atlas.h"
+#include "engine/log.h"
+#include "engine/stage.h"
+#include "engine/texture_cache.h"
+#include "temp_dir.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const std::string kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+const std::string kTiny = std::string(TUMBO_FIXTURE_DIR) + "/fonts/tiny.fnt";
+
+class LabelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setLogEcho(false);
+        Stage::resetInstance();
+        Assets::resetInstance();
+        TextureCache::resetInstance();
+        FontAtlasCache::resetInstance();
+        BitmapFontCache::resetInstance();
+    }
+    void TearDown() override {
+        FontAtlasCache::resetInstance();
+        BitmapFontCache::resetInstance();
+        TextureCache::resetInstance();
+        setLogEcho(true);
+    }
+};
+
+TEST_F(LabelTest, TtfWrapsWithinTheWidthAndStacksLines) {
+    const std::string text = "The quick brown fox jumps over the lazy dog and keeps running far away";
+    auto one = Label::createWithTTF(text, kSans, 24);
+    ASSERT_TRUE(one->isValid());
+    EXPECT_EQ(one->getStringNumLines(), 1);
+    float lineHeight = one->getLineHeight();
+    EXPECT_GT(lineHeight, 24.0f);
+    EXPECT_NEAR(one->getContentSize().height, lineHeight, 1.0f);
+
+    for (float width : {120.0f, 200.0f, 333.0f}) {
+        SCOPED_TRACE(width);
+        auto l = Label::createWithTTF(text, kSans, 24, Size(width, 0), TextHAlignment::Center);
+        int lines = l->getStringNumLines();
+        EXPECT_GT(lines, 1);
+        for (float w : l->getLineWidths())
+            EXPECT_LE(w, width);
+        EXPECT_EQ(l->getContentSize().width, width);
+        EXPECT_NEAR(l->getContentSize().height, lines * lineHeight, 1.0f);
+        Rect ink = l->getTextBounds();
+        EXPECT_GE(ink.minX(), -1.0f);
+        EXPECT_LE(ink.maxX(), width + 1.0f);
+    }
+    // A narrower box never gives fewer lines.
+    auto narrow = Label::createWithTTF(text, kSans, 24, Size(120, 0));
+    auto wide = Label::createWithTTF(text, kSans, 24, Size(333, 0));
+    EXPECT_GT(narrow->getStringNumLines(), wide->getStringNumLines());
+}
+
+TEST_F(LabelTest, ExplicitLineBreaksAndEmptyLinesCount) {
+    struct Case {
+        const char* text;
+        int lines;
+    } cases[] = {{"", 0}, {"one", 1}, {"one\ntwo", 2}, {"one\n\nthree", 3}, {"a\r\nb", 2}, {"end\n", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto l = Label::createWithTTF(c.text, kSans, 20);
+        EXPECT_EQ(l->getStringNumLines(), c.lines);
+        EXPECT_NEAR(l->getContentSize().height, c.lines * l->getLineHeight(), 1.0f);
+    }
+}
+
+TEST_F(LabelTest, AWordLongerThanTheLineIsCutBetweenCharacters) {
+    auto l = Label::createWithTTF("Supercalifragilisticexpialidocious", kSans, 30, Size(100, 0));
+    EXPECT_GT(l->getStringNumLines(), 2);
+    for (float w : l->getLineWidths()) {
+        EXPECT_LE(w, 100.0f);
+        EXPECT_GT(w, 0.0f);
+    }
+    // Every character is still drawn once.
+    EXPECT_EQ(l->getGlyphCount(), std::string("Supercalifragilisticexpialidocious").size());
+}
+
+TEST_F(LabelTest, AlignmentPlacesLinesInsideTheBox) {
+    const Size box(300, 200);
+    auto left = Label::createWithTTF("Hi", kSans, 30, box, TextHAlignment::Left, TextVAlignment::Top);
+    auto centre = Label::createWithTTF("Hi", kSans, 30, box, TextHAlignment::Center, TextVAlignment::Center);
+    auto right = Label::createWithTTF("Hi", kSans, 30, box, TextHAlignment::Right, TextVAlignment::Bottom);
+    for (auto* l : {left.get(), centre.get(), right.get()})
+        EXPECT_EQ(l->getContentSize(), box);
+
+    Rect a = left->getTextBounds(), b = centre->getTextBounds(), c = right->getTextBounds();
+    EXPECT_LT(a.minX(), 5.0f);
+    EXPECT_GT(a.maxY(), box.height - left->getLineHeight());
+    EXPECT_NEAR(b.midX(), box.width / 2, 4.0f);
+    EXPECT_NEAR(b.midY(), box.height / 2, 8.0f);
+    EXPECT_NEAR(c.maxX(), box.width, 4.0f);
+    EXPECT_LT(c.minY(), right->getLineHeight());
+
+    // Changing the alignment moves the glyphs without changing the size.
+    left->setHorizontalAlignment(TextHAlignment::Right);
+    EXPECT_NEAR(left->getTextBounds().maxX(), box.width, 4.0f);
+    EXPECT_EQ(left->getContentSize(), box);
+}
+
+TEST_F(LabelTest, ContentSizeFollowsTheString) {
+    auto l = Label::createWithTTF("Short", kBold, 40);
+    Size s1 = l->getContentSize();
+    l->setString("A much longer text than before");
+    Size s2 = l->getContentSize();
+    EXPECT_GT(s2.width, s1.width * 2);
+    EXPECT_EQ(s2.height, s1.height);
+    l->setString("");
+    EXPECT_EQ(l->getContentSize(), Size());
+    EXPECT_EQ(l->getGlyphCount(), 0u);
+}
+
+TEST_F(LabelTest, MissingOrCorruptFontIsLoggedOnceAndDrawsNothing) {
+    engine_test::TempDir dir;
+    std::string garbage = dir.write("garbage.ttf", "this is not a font at all");
+    for (const std::string& font : {std::string("/no/such/font.ttf"), garbage}) {
+        SCOPED_TRACE(font);
+        LogCapture logs;
+        auto a = Label::createWithTTF("Hello", font, 20);
+        auto b = Label::createWithTTF("World", font, 20, Size(100, 40));
+        EXPECT_FALSE(a->isValid());
+        EXPECT_EQ(a->getContentSize(), Size());
+        EXPECT_EQ(b->getContentSize(), Size(100, 40));
+        EXPECT_EQ(a->getGlyphCount(), 0u);
+        b->setString("still nothing");
+        EXPECT_EQ(logs.count("Label: cannot load font"), 1);
+    }
+}
+
+TEST_F(LabelTest, DefaultFontAndFallbacksFillMissingCharacters) {
+    auto& cache = FontAtlasCache::instance();
+    cache.setDefaultFonts({"/no/such/default.ttf", kSans});
+    auto l = Label::createWithSystemFont("Default font", "Default", 20);
+    EXPECT_TRUE(l->isValid());
+    EXPECT_GT(l->getContentSize().width, 50.0f);
+
+    if (!std::filesystem::exists(kCjk)) GTEST_SKIP() << "no CJK font installed";
+    const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87";  // two ideographs DejaVu lacks
+    auto alone = make<FontAtlas>(std::vector<std::string>{kSans}, 20.0f);
+    EXPECT_FALSE(alone->hasCodepoint(0x4E2D));
+    cache.setFallbackFonts({kCjk});
+    auto withFallback = cache.get(kSans, 20);
+    ASSERT_TRUE(withFallback);
+    EXPECT_TRUE(withFallback->hasCodepoint(0x4E2D));
+    std::vector<ShapedGlyph> glyphs;
+    withFallback->shapeLine("A" + chinese, glyphs);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_EQ(glyphs[0].font, 0);
+    EXPECT_EQ(glyphs[1].font, 1);
+    EXPECT_EQ(glyphs[2].font, 1);
+}
+
+TEST_F(LabelTest, CjkTextWrapsBetweenCharacters) {
+    if (!std::filesystem::exists(kCjk)) GTEST_SKIP() << "no CJK font installed";
+    // Twelve ideographs without a space; punctuation stays with the character before it.
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "\xE4\xB8\xAD";
+    text += "\xE3\x80\x82";  // ideographic full stop
+    auto l = Label::createWithTTF(text, kCjk, 20, Size(90, 0));
+    EXPECT_GE(l->getStringNumLines(), 3);
+    for (float w : l->getLineWidths())
+        EXPECT_LE(w, 90.0f);
+}
+
+TEST_F(LabelTest, ArabicIsShapedRightToLeft) {
+    // "salaam": four letters that join; shaped, they are not the isolated forms and read right to left.
+    const std::string salaam = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
+    auto atlas = FontAtlasCache::instance().get(kSans, 30);
+    ASSERT_TRUE(atlas);
+    std::vector<ShapedGlyph> joined, isolated;
+    atlas->shapeLine(salaam, joined);
+    ASSERT_GE(joined.size(), 3u);
+    // Visual order: the first letter (cluster 0) is the rightmost glyph.
+    EXPECT_EQ(joined.back().cluster, 0u);
+    for (size_t i = 1; i < joined.size(); ++i)
+        EXPECT_GE(joined[i - 1].cluster, joined[i].cluster);
+    atlas->shapeLine("\xD8\xB3", isolated);  // seen alone
+    ASSERT_EQ(isolated.size(), 1u);
+    EXPECT_NE(joined.back().glyph, isolated[0].glyph)
+        << "the initial form should differ from the isolated one";
+
+    // A Latin word inside Arabic keeps its own left-to-right order.
+    std::vector<ShapedGlyph> mixed;
+    atlas->shapeLine(salaam + " OK", mixed);
+    ASSERT_GE(mixed.size(), 2u);
+    // Right-to-left line: "OK" comes first from the left, O before K.
+    EXPECT_LT(mixed[0].cluster, mixed[1].cluster);
+}
+
+TEST_F(LabelTest, BitmapFontMetricsKerningAndWrapping) {
+    auto l = Label::createWithBMFont(kTiny, "AB");
+    ASSERT_TRUE(l->isValid());
+    EXPECT_EQ(l->getContentSize(), Size(24, 18));
+    l->setString("AV");  // kerned by -2
+    EXPECT_EQ(l->getContentSize().width, 22);
+    l->setString("AB\nC");
+    EXPECT_EQ(l->getStringNumLines(), 2);
+    EXPECT_EQ(l->getContentSize(), Size(24, 36));
+
+    // HELLO is 5 x 12 = 60 wide, a space 8: the two words only fit side by side from 128.
+    auto wrapped = Label::createWithBMFont(kTiny, "HELLO WORLD", TextHAlignment::Center, 100);
+    EXPECT_EQ(wrapped->getStringNumLines(), 2);
+    EXPECT_EQ(wrapped->getContentSize(), Size(60, 36));
+    auto fits = Label::createWithBMFont(kTiny, "HELLO WORLD", TextHAlignment::Center, 128);
+    EXPECT_EQ(fits->getStringNumLines(), 1);
+    EXPECT_EQ(fits->getContentSize().width, 128);
+
+    // A character the font lacks takes no room and draws nothing.
+    auto lower = Label::createWithBMFont(kTiny, "AxB");
+    EXPECT_EQ(lower->getContentSize().width, 24);
+    EXPECT_EQ(lower->getGlyphCount(), 2u);
+}
+
+TEST_F(LabelTest, BrokenBitmapFontsAreLoggedOnce) {
+    engine_test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"missing.fnt", ""},
+        {"nocommon.fnt",
+         "info face=\"x\" size=10\npage id=0 file=\"x.png\"\nchar id=65 x=0 y=0 width=4 height=4\n"},
+        {"nochars.fnt", "common lineHeight=10 base=8\npage id=0 file=\"x.png\"\n"},
+        {"binary.fnt", std::string("\x00\x01\x02\xff garbage", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.text.empty() ? dir.file(c.name) : dir.write(c.name, c.text);
+        LogCapture logs;
+        auto a = Label::createWithBMFont(path, "AB");
+        auto b = Label::createWithBMFont(path, "CD");
+        EXPECT_FALSE(a->isValid());
+        EXPECT_EQ(a->getContentSize(), Size());
+        EXPECT_EQ(logs.count("Label: bitmap font"), 1);
+    }
+}
+
+TEST_F(LabelTest, BitmapFontParsesQuotedFieldsAndPages) {
+    BitmapFont f;
+    std::string text =
+        "info face=\"My Font\" size=-20 bold=0\n"
+        "common lineHeight=24 base=19 scaleW=128 scaleH=64 pages=2\n"
+        "page id=1 file=\"second page.png\"\n"
+        "page id=0 file=\"first.png\"\n"
+        "chars count=2\n"
+        "char id=65 x=1 y=2 width=3 height=4 xoffset=-1 yoffset=5 xadvance=6 page=1 chnl=15\n"
+        "char id=bogus x=1\n"
+        "kerning first=65 second=65 amount=-3\n";
+    ASSERT_TRUE(f.parse(text, "fonts/"));
+    EXPECT_EQ(f.getFace(), "My Font");
+    EXPECT_EQ(f.getFontSize(), 20);
+    EXPECT_EQ(f.getLineHeight(), 24);
+    EXPECT_EQ(f.getBase(), 19);
+    ASSERT_EQ(f.getPageFiles().size(), 2u);
+    EXPECT_EQ(f.getPageFiles()[0], "fonts/first.png");
+    EXPECT_EQ(f.getPageFiles()[1], "fonts/second page.png");
+    ASSERT_NE(f.getChar('A'), nullptr);
+    EXPECT_EQ(f.getChar('A')->xOffset, -1);
+    EXPECT_EQ(f.getChar('A')->page, 1);
+    EXPECT_EQ(f.getCharCount(), 1u);
+    EXPECT_EQ(f.getKerning('A', 'A'), -3);
+    EXPECT_EQ(f.getKerning('A', 'B'), 0);
+}
+
+TEST_F(LabelTest, MalformedUtf8NeverBreaksLayout) {
+    const std::string bad[] = {"\xff\xfe", "abc\xe4", "\xc3", "ok\xe2\x82", std::string("a\0b", 3)};
+    for (const std::string& s : bad) {
+        auto ttf = Label::createWithTTF(s, kSans, 20, Size(50, 0));
+        auto bm = Label::createWithBMFont(kTiny, s, TextHAlignment::Left, 30);
+        EXPECT_GE(ttf->getContentSize().height, 0);
+        EXPECT_GE(bm->getContentSize().height, 0);
+    }
+}
+
+}  // namespace
