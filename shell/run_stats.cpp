@@ -108,6 +108,7 @@ std::string RunStats::toJson() const {
     }
     o << ", \"bodies\": " << bodies;
     o << ", \"state_hash\": " << (stateHash.empty() ? std::string("null") : jsonString(stateHash));
+    if (!stateHash.empty()) o << ", \"state_hash_of\": " << jsonString(stateHashOf);
     o << ", \"phases\": {";
     for (int i = 0; i < kPhaseCount; ++i) {
         const PhaseTiming& t = phases[i];

@@ -42,8 +42,9 @@ struct RunStats {
     long score = 0;
     double levelTime = 0;
     int bodies = 0;
-    std::string stateHash;  // hex; empty when nothing physical ran
-    std::string scene;      // what ran: "level", "engine-demo", ...
+    std::string stateHash;    // hex; empty when nothing ran
+    std::string stateHashOf;  // "physics" (bodies) or "scene-graph" (node transforms, when no physics runs)
+    std::string scene;        // what ran: "level", "engine-demo", ...
     std::array<PhaseTiming, kPhaseCount> phases;
 
     PhaseTiming& phase(Phase p) { return phases[static_cast<int>(p)]; }

@@ -1,0 +1,471 @@
+#include "shell/game_runner.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/egl_context.h"
+#include "engine/input.h"
+#include "engine/keys.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/stage.h"
+#include "game/app/game.h"
+#include "game/host/host_callbacks.h"
+#include "shell/bot.h"
+#include "shell/desktop_host.h"
+#include "shell/desktop_platform.h"
+#include "shell/engine_demo.h"
+#include "shell/sdl_audio.h"
+#include "shell/sdl_gl_context.h"
+#include "shell/sdl_input.h"
+#include "shell/viewport.h"
+
+#ifndef TUMBO_BUILD_ASSET_DIR
+#define TUMBO_BUILD_ASSET_DIR ""
+#endif
+
+namespace shell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 576;
+
+bool isDir(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p, with the reason when it fails.
+bool makeDirs(const std::string& path, std::string& error) {
+    std::string cur;
+    for (size_t i = 0; i < path.size(); ++i) {
+        cur += path[i];
+        if ((path[i] == '/' && i > 0) || i + 1 == path.size()) {
+            if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = cur + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+    }
+    if (!isDir(path)) {
+        error = path + " exists and is not a folder";
+        return false;
+    }
+    return true;
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/tumbo";
+    if (home && *home) return std::string(home) + "/.local/share/tumbo";
+    return "tumbo-data";
+}
+
+// A hash of where everything in the scene graph is, for runs without physics (the engine demo).
+void hashNode(const engine::Node* n, StateHash& h) {
+    h.addFloat(n->getPositionX());
+    h.addFloat(n->getPositionY());
+    h.addFloat(n->getRotation());
+    h.addFloat(n->getScaleX());
+    h.addFloat(n->getScaleY());
+    h.addInt(n->getOpacity());
+    for (const auto& c : n->getChildren())
+        hashNode(c.get(), h);
+}
+
+}  // namespace
+
+GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
+
+GameRunner::~GameRunner() {
+    // The scene graph goes before the GL context its textures live in, and the audio before SDL.
+    engine::Stage::resetInstance();
+    renderer_.reset();
+    headlessContext_.reset();
+    window_.reset();
+    engine::setAudio(nullptr);
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    SDL_Quit();
+}
+
+bool GameRunner::hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+bool GameRunner::fail(const std::string& message) {
+    std::fprintf(stderr, "tumbo: %s\n", message.c_str());
+    failed_ = true;
+    return false;
+}
+
+bool GameRunner::prepare() {
+    // Folders: the data dir is the user's; make it if missing and say so when that fails.
+    std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    std::string error;
+    if (!makeDirs(dataDir, error)) return fail("cannot use the data folder " + dataDir + ": " + error);
+    engine::Assets::instance().setWritablePath(dataDir);
+
+    std::string assets = options_.assetsDir.empty() ? std::string(TUMBO_BUILD_ASSET_DIR) : options_.assetsDir;
+    if (assets.empty() || !isDir(assets))
+        return fail("no game data in '" + assets + "' (build the assets, or pass --assets DIR)");
+    engine::Assets::instance().setResourceRoot(assets);
+
+    if (!options_.screenshotDir.empty() && !makeDirs(options_.screenshotDir, error))
+        return fail("cannot use the screenshot folder " + options_.screenshotDir + ": " + error);
+
+    // Replays carry their own level and mode.
+    if (!options_.replay.empty()) {
+        if (!Recording::load(options_.replay, replay_, error)) return fail(error);
+        if (!replay_.gameVersion.empty() && replay_.gameVersion != Game::kVersion)
+            engine::log("replay: recorded with game %s, this is %s; it may play out differently",
+                        replay_.gameVersion.c_str(), Game::kVersion);
+        options_.level = replay_.level;
+        options_.levelFile = replay_.levelFile;
+        options_.mode = replay_.mode;
+        if (options_.lang.empty()) options_.lang = replay_.lang;
+        replaySource_ = std::make_unique<ReplaySource>(replay_);
+    }
+    if (!options_.bot.empty()) bot_ = createBot(options_.bot);
+
+    if (!options_.levelFile.empty() && !engine::Assets::instance().isFileExist(options_.levelFile))
+        return fail("no level file " + options_.levelFile);
+
+    recording_.gameVersion = Game::kVersion;
+    recording_.level = options_.level;
+    recording_.levelFile = options_.levelFile;
+    recording_.mode = options_.mode;
+    recording_.lang = options_.lang;
+
+    // Host services.
+    engine::setPlatform(
+        std::make_unique<DesktopPlatform>(options_.lang, window_ ? window_->displayDpi() : 0));
+    registerDesktopHostMethods();
+
+    // Sound: the real mixer where there is a device, silence (logged once) where there is not.
+    if (options_.headless) {
+        engine::log("audio: headless run, sound is silent");
+    } else {
+        auto sdl = SdlAudio::open(error);
+        if (sdl)
+            engine::setAudio(std::move(sdl));
+        else
+            engine::log("audio: %s; the game runs silently", error.c_str());
+    }
+    return true;
+}
+
+// The one place that decides what the run shows first.
+bool GameRunner::startScene() {
+    auto& stage = engine::Stage::instance();
+    if (!options_.levelFile.empty() || options_.level != 0) {
+        // Levels need the level runtime, which is not part of this build yet.
+        return fail(options_.levelFile.empty()
+                        ? "level " + std::to_string(options_.level) +
+                              " cannot be played: "
+                              "this build has no level runtime yet"
+                        : "level file " + options_.levelFile +
+                              " cannot be played: this build has no level runtime yet");
+    }
+    Game::sharedGame()->gameMode = options_.mode == GameMode::Time ? 1 : 0;
+    demo_ = engine::make<EngineDemo>();
+    stage.runWithScene(demo_->createScene());
+    stats_.scene = "engine-demo";
+    return true;
+}
+
+bool GameRunner::wantMoreFrames() const {
+    if (engine::Stage::instance().isEnded()) return false;
+    if (options_.frames >= 0 && frameIndex_ >= options_.frames) return false;
+    if (replaySource_ && replaySource_->done()) return false;
+    return true;
+}
+
+void GameRunner::deliver(const InputEvent& e) {
+    auto& d = engine::Stage::instance().getEventDispatcher();
+    switch (e.kind) {
+        case InputKind::KeyDown:
+            if (demo_) demo_->keyPressed(e.code);
+            d.dispatchKeyPressed(e.code);
+            break;
+        case InputKind::KeyUp:
+            if (demo_) demo_->keyReleased(e.code);
+            d.dispatchKeyReleased(e.code);
+            break;
+        case InputKind::TouchBegan:
+            if (demo_) demo_->touchAt(e.x);
+            d.dispatchTouchBegan(e.code, engine::Vec2(e.x, e.y));
+            break;
+        case InputKind::TouchMoved:
+            if (demo_) demo_->touchAt(e.x);
+            d.dispatchTouchMoved(e.code, engine::Vec2(e.x, e.y));
+            break;
+        case InputKind::TouchEnded:
+            d.dispatchTouchEnded(e.code, engine::Vec2(e.x, e.y));
+            break;
+        case InputKind::TouchCancelled:
+            d.dispatchTouchCancelled(e.code, engine::Vec2(e.x, e.y));
+            break;
+    }
+}
+
+void GameRunner::botInput(std::vector<InputEvent>& out) {
+    if (!bot_) return;
+    BotView view;
+    view.frame = frameIndex_;
+    if (demo_) view = demo_->view(frameIndex_);
+    bot_->think(view, out);
+}
+
+bool GameRunner::frame(InputFrame in) {
+    auto& stage = engine::Stage::instance();
+    auto t0 = Clock::now();
+    for (const auto& e : in.events)
+        deliver(e);
+    stats_.phase(Phase::Input).add(secondsSince(t0));
+    if (!options_.record.empty()) recording_.frames.push_back(in);
+
+    auto t1 = Clock::now();
+    stage.tick(in.dt);
+    double tick = secondsSince(t1);
+    double render = 0;
+    if (renderer_ && renderer_->isReady()) {
+        render = renderer_->getStats().frameTime;
+        stats_.phase(Phase::Rendering).add(render);
+    }
+    // Without a level everything but drawing is the scene's own update.
+    stats_.phase(Phase::Objects).add(std::max(0.0, tick - render));
+    ++frameIndex_;
+    stats_.frames = frameIndex_;
+
+    if (options_.screenshotEvery > 0 && frameIndex_ % options_.screenshotEvery == 0 && renderer_) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%06ld.png", frameIndex_);
+        std::string path = options_.screenshotDir + name;
+        if (!renderer_->screenshot(path)) return fail("cannot write the screenshot " + path);
+    }
+    return !stage.isEnded();
+}
+
+int GameRunner::runHeadless() {
+    auto& stage = engine::Stage::instance();
+    stage.setFrameSize(engine::Size(kDesignWidth, kDesignHeight));
+    stage.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::NoBorder);
+    stage.setDPI(DesktopPlatform::kDesktopDpi);
+
+    auto ctx = engine::EglHeadlessContext::create(kDesignWidth, kDesignHeight);
+    if (ctx && ctx->isValid()) {
+        renderer_ = std::make_unique<engine::Renderer>();
+        if (renderer_->init(ctx.get())) {
+            renderer_->setDesignSize(engine::Size(kDesignWidth, kDesignHeight));
+            renderer_->setViewport(0, 0, kDesignWidth, kDesignHeight);
+            stage.setRenderer(renderer_.get());
+            engine::log("headless: drawing off screen with %s", ctx->rendererName().c_str());
+        } else {
+            renderer_.reset();
+        }
+        headlessContext_ = std::move(ctx);
+    } else {
+        std::string why = ctx ? ctx->getError() : std::string("no EGL");
+        if (!options_.screenshot.empty() || options_.screenshotEvery > 0)
+            return fail("cannot draw headless (" + why + "), so no screenshot can be taken"), 1;
+        engine::log("headless: no GL (%s); running without drawing", why.c_str());
+    }
+    if (!startScene()) return 1;
+
+    while (wantMoreFrames()) {
+        InputFrame in;
+        if (replaySource_) {
+            in = replaySource_->next();
+        } else {
+            in.dt = options_.dt;
+            botInput(in.events);
+        }
+        if (!frame(std::move(in))) break;
+    }
+    return finish() ? 0 : 1;
+}
+
+int GameRunner::runWindow() {
+    auto& stage = engine::Stage::instance();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    window_ = SdlGLContext::create("Tumbo", kDesignWidth, kDesignHeight);
+    if (!window_->isValid()) return fail(window_->getError()), 1;
+    window_->makeCurrent();
+    if (auto* p = dynamic_cast<DesktopPlatform*>(&engine::platform())) p->setDPI(window_->displayDpi());
+
+    renderer_ = std::make_unique<engine::Renderer>();
+    if (!renderer_->init(window_.get())) return fail("the window's OpenGL ES 2 context cannot draw"), 1;
+
+    WindowGeometry geometry;
+    auto layout = [&] {
+        window_->getWindowSize(geometry.windowWidth, geometry.windowHeight);
+        geometry.drawableWidth = window_->getWidth();
+        geometry.drawableHeight = window_->getHeight();
+        geometry.viewport = fitViewport(geometry.drawableWidth, geometry.drawableHeight, stage.getWinSize());
+        renderer_->setViewport(geometry.viewport.x, geometry.viewport.y, geometry.viewport.width,
+                               geometry.viewport.height);
+    };
+    // The design size follows the window's first shape (1024 wide), then stays; resizing letterboxes.
+    int w = window_->getWidth(), h = window_->getHeight();
+    if (w <= 0 || h <= 0) w = kDesignWidth, h = kDesignHeight;
+    stage.setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+    stage.setDesignResolutionSize(kDesignWidth,
+                                  std::round(kDesignWidth * static_cast<float>(h) / static_cast<float>(w)),
+                                  engine::ResolutionPolicy::NoBorder);
+    stage.setDPI(engine::platform().getDPI());
+    renderer_->setDesignSize(stage.getWinSize());
+    stage.setRenderer(renderer_.get());
+    layout();
+    if (!startScene()) return 1;
+
+    SdlInput input;
+    input.openControllers();
+    auto last = Clock::now();
+    bool quit = false;
+    std::vector<InputEvent> pending;
+    while (!quit && wantMoreFrames()) {
+        auto frameStart = Clock::now();
+        std::vector<InputEvent> events;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (input.handle(e, geometry, events)) {
+                case ShellCommand::Quit:
+                    // As the host's exit callback: the stage ends and the loop stops.
+                    HostCallbacks::exitApp();
+                    quit = true;
+                    break;
+                case ShellCommand::ToggleFullscreen:
+                    window_->toggleFullscreen();
+                    layout();
+                    break;
+                case ShellCommand::Resized:
+                    layout();
+                    break;
+                case ShellCommand::Background:
+                    if (!background_) {
+                        background_ = true;
+                        HostCallbacks::pause();
+                        stage.stopAnimation();
+                    }
+                    break;
+                case ShellCommand::Foreground:
+                    if (background_) {
+                        background_ = false;
+                        stage.startAnimation();
+                        HostCallbacks::unPause();
+                    }
+                    break;
+                case ShellCommand::None:
+                    break;
+            }
+        }
+        if (quit) break;
+        // Events wait for the next frame that runs (the releases of a focus loss reach the game when it
+        // comes back, in order).
+        pending.insert(pending.end(), events.begin(), events.end());
+        if (!stage.isAnimating()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = Clock::now();
+            continue;
+        }
+        InputFrame in;
+        double real = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        if (replaySource_) {
+            // A replay plays its own inputs and frame times; the window only shows it.
+            in = replaySource_->next();
+            pending.clear();
+        } else {
+            // A stall (a dragged window, a breakpoint) is one long frame, not a leap through the level.
+            in.dt = static_cast<float>(std::min(real, 0.25));
+            in.events = std::move(pending);
+            pending.clear();
+            botInput(in.events);
+        }
+        if (!frame(std::move(in))) break;
+        window_->swap();
+        double interval = stage.getAnimationInterval();
+        if (!(interval > 0)) interval = 1.0 / 60;
+        double spent = secondsSince(frameStart);
+        if (spent < interval) std::this_thread::sleep_for(std::chrono::duration<double>(interval - spent));
+    }
+    input.closeControllers();
+    return finish() ? 0 : 1;
+}
+
+void GameRunner::updateStateHash() {
+    auto* scene = engine::Stage::instance().getRunningScene();
+    stats_.bodies = 0;
+    if (!scene) return;
+    // No physics runs yet: the scene graph's state stands in, and the JSON says which scene it was.
+    StateHash h;
+    hashNode(scene, h);
+    stats_.stateHash = h.hex();
+    stats_.stateHashOf = "scene-graph";
+}
+
+bool GameRunner::finish() {
+    bool ok = !failed_;
+    updateStateHash();
+    if (!options_.screenshot.empty()) {
+        if (renderer_ && renderer_->screenshot(options_.screenshot)) {
+            std::printf("tumbo: screenshot written to %s\n", options_.screenshot.c_str());
+        } else {
+            ok = fail("cannot write the screenshot " + options_.screenshot);
+        }
+    }
+    std::string error;
+    if (!options_.record.empty()) {
+        if (recording_.save(options_.record, error))
+            std::printf("tumbo: recording of %zu frames written to %s\n", recording_.frames.size(),
+                        options_.record.c_str());
+        else
+            ok = fail(error);
+    }
+    if (!options_.stats.empty()) {
+        if (!stats_.writeJson(options_.stats, error)) ok = fail(error);
+    }
+    engine::log("shell: %ld frames run (%s)", stats_.frames, stats_.scene.c_str());
+    return ok;
+}
+
+int GameRunner::run() {
+    if (!options_.headless && !hasDisplay()) {
+        engine::log("shell: no display; running headless");
+        options_.headless = true;
+    }
+    if (!options_.headless) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+            engine::log("shell: no video (%s); running headless", SDL_GetError());
+            options_.headless = true;
+        } else {
+            sdlVideo_ = true;
+        }
+    }
+    if (!prepare()) return 1;
+    return options_.headless ? runHeadless() : runWindow();
+}
+
+}  // namespace shell

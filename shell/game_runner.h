@@ -1,0 +1,72 @@
+#pragma once
+// One run of the game, headless or in a window: prepares the folders, platform, audio and host services,
+// starts what this build can honestly show, feeds it input frame by frame (window, bot or replay), and at
+// the end writes the screenshot, the recording and the stats. The choice of the first scene lives in
+// startScene() alone, so switching to the game's real start-up is one change.
+
+#include <memory>
+#include <string>
+
+#include "engine/ref.h"
+#include "shell/options.h"
+#include "shell/recording.h"
+#include "shell/run_stats.h"
+
+namespace engine {
+class Renderer;
+class GLContext;
+}  // namespace engine
+
+namespace shell {
+
+class Bot;
+class EngineDemo;
+class SdlGLContext;
+struct InputEvent;
+
+class GameRunner {
+  public:
+    explicit GameRunner(Options options);
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    // The exit code: 0 done, 1 the run failed (the reason is printed).
+    int run();
+
+    const RunStats& stats() const { return stats_; }
+
+    // True when a window can be tried: a display named in the environment.
+    static bool hasDisplay();
+
+  private:
+    bool prepare();
+    bool startScene();
+    int runHeadless();
+    int runWindow();
+    // One frame: deliver the events, tick, measure. False when the app ended.
+    bool frame(InputFrame in);
+    void deliver(const InputEvent& e);
+    void botInput(std::vector<InputEvent>& out);
+    void updateStateHash();
+    bool finish();
+    bool fail(const std::string& message);
+    bool wantMoreFrames() const;
+
+    Options options_;
+    RunStats stats_;
+    Recording recording_;  // what this run did (--record)
+    Recording replay_;     // what it plays (--replay)
+    std::unique_ptr<ReplaySource> replaySource_;
+    std::unique_ptr<Bot> bot_;
+    engine::Ptr<EngineDemo> demo_;
+    std::unique_ptr<engine::GLContext> headlessContext_;
+    std::unique_ptr<SdlGLContext> window_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    long frameIndex_ = 0;
+    bool failed_ = false;
+    bool background_ = false;
+    bool sdlVideo_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,27 @@
+// tumbo: the desktop and headless host of the game.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/game_runner.h"
+#include "shell/options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = shell::parseOptions(args);
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "tumbo: %s\n\n%s", parsed.error.c_str(), shell::usageText().c_str());
+        return shell::kExitUsage;
+    }
+    if (parsed.options.help) {
+        std::fputs(shell::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("%s\n", shell::versionText().c_str());
+        return 0;
+    }
+    shell::GameRunner runner(parsed.options);
+    return runner.run();
+}

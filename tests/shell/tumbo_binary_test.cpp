@@ -1,0 +1,193 @@
+// Runs the built `tumbo` as a user would and checks what it leaves behind.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/image.h"
+#include "shell/recording.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The test binary lives in <build>/tests, the game in <build>/shell.
+std::string tumboPath() {
+    fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+    for (const char* rel : {"../shell/tumbo", "../../shell/tumbo"}) {
+        fs::path p = self / rel;
+        if (fs::exists(p)) return fs::canonical(p).string();
+    }
+    return {};
+}
+
+struct Result {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result runTumbo(const std::vector<std::string>& args, const fs::path& outFile) {
+    std::vector<std::string> argv = {tumboPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ) != 0) return r;
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(outFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.output = ss.str();
+    return r;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string jsonField(const std::string& json, const std::string& key) {
+    auto k = json.find("\"" + key + "\": ");
+    if (k == std::string::npos) return {};
+    auto start = k + key.size() + 4;
+    auto end = json.find_first_of(",}", start);
+    return json.substr(start, end - start);
+}
+
+class TumboBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(tumboPath().empty()) << "tumbo not built next to the tests";
+        dir = fs::temp_directory_path() / ("tumbo_shell_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    Result run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string()});
+        return runTumbo(args, dir / "out.txt");
+    }
+    fs::path dir;
+};
+
+TEST_F(TumboBinary, HeadlessScreenshotIsAPictureNotABlank) {
+    auto shot = dir / "shot.png";
+    auto r = run({"--frames", "120", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("screenshot written to " + shot.string()), std::string::npos) << r.output;
+    engine::Image img;
+    std::string error;
+    ASSERT_TRUE(img.initWithPngData(readFile(shot), &error)) << error;
+    EXPECT_EQ(img.getWidth(), 1024);
+    EXPECT_EQ(img.getHeight(), 576);
+    // A drawn frame has many colours; a cleared or failed one has one.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.getHeight(); y += 4)
+        for (int x = 0; x < img.getWidth(); x += 4) {
+            const uint8_t* p = img.pixel(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GE(colours.size(), 5u);
+    // The data folder was made for us.
+    EXPECT_TRUE(fs::is_directory(dir / "data"));
+}
+
+TEST_F(TumboBinary, ARecordingReplaysToTheSameStateTwice) {
+    auto rec = dir / "run.rec";
+    auto first = run({"--frames", "120", "--bot", "right", "--record", rec.string(), "--stats",
+                      (dir / "a.json").string(), "--dt", "1/50"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    shell::Recording r;
+    std::string error;
+    ASSERT_TRUE(shell::Recording::load(rec.string(), r, error)) << error;
+    ASSERT_EQ(r.frames.size(), 120u);
+    EXPECT_EQ(r.frames[0].dt, 1.0f / 50);
+    EXPECT_FALSE(r.frames[0].events.empty()) << "the bot's first press is part of the recording";
+
+    auto a = jsonField(readFile(dir / "a.json"), "state_hash");
+    ASSERT_FALSE(a.empty());
+    for (const char* name : {"b.json", "c.json"}) {
+        auto again = run({"--replay", rec.string(), "--stats", (dir / name).string()});
+        ASSERT_EQ(again.exitCode, 0) << again.output;
+        auto json = readFile(dir / name);
+        EXPECT_EQ(jsonField(json, "frames"), "120");
+        EXPECT_EQ(jsonField(json, "state_hash"), a) << json;
+    }
+    // A different input gives a different state: the hash is not a constant.
+    auto idle =
+        run({"--frames", "120", "--bot", "idle", "--stats", (dir / "d.json").string(), "--dt", "1/50"});
+    ASSERT_EQ(idle.exitCode, 0) << idle.output;
+    EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), a);
+}
+
+TEST_F(TumboBinary, StatsSayWhatRanAndWhatItCost) {
+    auto r = run({"--frames", "30", "--stats", (dir / "s.json").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto json = readFile(dir / "s.json");
+    EXPECT_EQ(jsonField(json, "frames"), "30");
+    EXPECT_EQ(jsonField(json, "outcome"), "\"running\"");
+    for (const char* phase : {"\"input\": {", "\"objects\": {", "\"rendering\": {"})
+        EXPECT_NE(json.find(phase), std::string::npos) << phase << " in " << json;
+}
+
+struct Failing {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+};
+
+TEST_F(TumboBinary, FailuresAreMessagesWithExitCodesNotCrashes) {
+    const Failing cases[] = {
+        {{"--frames", "-3"}, 2, "--frames wants"},
+        {{"--nonsense"}, 2, "usage: tumbo"},
+        {{"--level-file", (dir / "missing.xml").string(), "--frames", "5"}, 1, "no level file"},
+        {{"--replay", (dir / "missing.rec").string()}, 1, "cannot read"},
+        {{"--frames", "5", "--screenshot", (dir / "no" / "such" / "dir" / "x.png").string()},
+         1,
+         "cannot write the screenshot"},
+        {{"--frames", "5", "--assets", (dir / "nothing").string()}, 1, "no game data"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args[0] << "\n" << r.output;
+    }
+    std::ofstream(dir / "garbage.rec") << "not a recording\n";
+    auto r = run({"--replay", (dir / "garbage.rec").string()});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("not a Tumbo recording"), std::string::npos) << r.output;
+}
+
+TEST_F(TumboBinary, HelpAndVersion) {
+    auto help = runTumbo({"--help"}, dir / "h.txt");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--record FILE"), std::string::npos);
+    auto version = runTumbo({"--version"}, dir / "v.txt");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_NE(version.output.find("1.4.15"), std::string::npos) << version.output;
+}
+
+}  // namespace
