@@ -184,8 +184,10 @@ void Scheduler::update(float dt) {
     dt *= timeScale_;
     ++m.stepping;
 
-    // Per-frame updates, by priority. Walk by index over the entries that existed when the step began.
+    // Walk by index over the entries that existed when the step began: anything added by a callback,
+    // in either phase, waits for the next frame.
     const size_t nUpdates = m.updates.size();
+    const size_t nTimers = m.timers.size();
     for (size_t i = 0; i < nUpdates; ++i) {
         std::shared_ptr<UpdateEntry> e = m.updates[i];  // kept alive while it runs
         if (e->removed || m.isPaused(e->target)) continue;
@@ -193,7 +195,6 @@ void Scheduler::update(float dt) {
     }
 
     // Keyed timers in the order they were scheduled.
-    const size_t nTimers = m.timers.size();
     for (size_t i = 0; i < nTimers; ++i) {
         std::shared_ptr<Timer> t = m.timers[i];
         if (t->removed || m.isPaused(t->target)) continue;
