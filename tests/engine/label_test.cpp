@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/stage.h"
 #include "engine/texture_cache.h"
+#include "gl_test_util.h"
 #include "temp_dir.h"
 
 using namespace engine;
@@ -287,6 +288,51 @@ TEST_F(LabelTest, MalformedUtf8NeverBreaksLayout) {
         EXPECT_GE(ttf->getContentSize().height, 0);
         EXPECT_GE(bm->getContentSize().height, 0);
     }
+}
+
+// Golden images: a wrapped, centred, coloured multi-line text of each kind, drawn headless.
+TEST_F(LabelTest, GoldenTtfAndBitmapFontLabels) {
+    testutil::HeadlessGL gl(256, 128);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+
+    auto root = make<Node>();
+    auto ttf = Label::createWithTTF("Roll the ball\nthrough every level and collect the stars", kBold, 18,
+                                    Size(220, 0), TextHAlignment::Center);
+    ttf->setColor(Color3B{255, 200, 40});
+    ttf->setPosition(Vec2(128, 84));
+    root->addChild(ttf);
+    auto bm = Label::createWithBMFont(kTiny, "HELLO WORLD\nAV 42!", TextHAlignment::Center, 100);
+    bm->setColor(Color3B{90, 200, 255});
+    bm->setOpacity(220);
+    bm->setPosition(Vec2(128, 24));
+    root->addChild(bm);
+    EXPECT_EQ(ttf->getStringNumLines(), 3);
+    EXPECT_EQ(bm->getStringNumLines(), 3);
+
+    engine::Image img = gl.render(*root, Color4F(0.1f, 0.1f, 0.15f, 1));
+    EXPECT_TRUE(testutil::matchesGolden(img, "label_ttf_and_bmfont"));
+    // The text is one batch per font page: two draw calls.
+    EXPECT_EQ(gl.renderer().getStats().drawCalls, 2u);
+}
+
+// A label whose font failed leaves the rest of the frame intact.
+TEST_F(LabelTest, BrokenLabelDrawsNothingButTheFrameGoesOn) {
+    testutil::HeadlessGL gl(64, 32);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    auto root = make<Node>();
+    auto broken = Label::createWithTTF("nothing", "/no/such.ttf", 20);
+    broken->setPosition(Vec2(32, 16));
+    root->addChild(broken);
+    auto fine = Label::createWithBMFont(kTiny, "OK");
+    fine->setPosition(Vec2(32, 16));
+    root->addChild(fine);
+    engine::Image img = gl.render(*root);
+    ASSERT_FALSE(img.empty());
+    int lit = 0;
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+            lit += img.pixel(x, y)[0] > 128;
+    EXPECT_GT(lit, 20);
 }
 
 }  // namespace
