@@ -22,6 +22,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/stage.h"
+#include "game/app/app_delegate.h"
 #include "game/app/game.h"
 #include "game/host/host_callbacks.h"
 #include "shell/bot.h"
@@ -100,6 +101,7 @@ GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
 GameRunner::~GameRunner() {
     // The scene graph goes before the GL context its textures live in, and the audio before SDL.
     engine::Stage::resetInstance();
+    app_.reset();
     renderer_.reset();
     headlessContext_.reset();
     window_.reset();
@@ -179,16 +181,29 @@ bool GameRunner::prepare() {
 // The one place that decides what the run shows first.
 bool GameRunner::startScene() {
     auto& stage = engine::Stage::instance();
+    // The game's own start-up: search paths, design size, frame rate, session, stored progress and, once
+    // the menus register it, the loading scene.
+    app_ = std::make_unique<AppDelegate>();
+    bool gameHasScenes = true;
+    {
+        engine::LogCapture launchLog;
+        app_->applicationDidFinishLaunching();
+        gameHasScenes = !launchLog.contains("No loading scene to run");
+    }
+    Game::sharedGame()->gameMode = options_.mode == GameMode::Time ? 1 : 0;
+
     if (!options_.levelFile.empty() || options_.level != 0) {
         // Levels need the level runtime, which is not part of this build yet.
         return fail(options_.levelFile.empty()
                         ? "level " + std::to_string(options_.level) +
-                              " cannot be played: "
-                              "this build has no level runtime yet"
+                              " cannot be played: this build has no level runtime yet"
                         : "level file " + options_.levelFile +
                               " cannot be played: this build has no level runtime yet");
     }
-    Game::sharedGame()->gameMode = options_.mode == GameMode::Time ? 1 : 0;
+    if (gameHasScenes) {
+        stats_.scene = "game";
+        return true;
+    }
     demo_ = engine::make<EngineDemo>();
     stage.runWithScene(demo_->createScene());
     stats_.scene = "engine-demo";
@@ -331,14 +346,12 @@ int GameRunner::runWindow() {
     int w = window_->getWidth(), h = window_->getHeight();
     if (w <= 0 || h <= 0) w = kDesignWidth, h = kDesignHeight;
     stage.setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
-    stage.setDesignResolutionSize(kDesignWidth,
-                                  std::round(kDesignWidth * static_cast<float>(h) / static_cast<float>(w)),
-                                  engine::ResolutionPolicy::NoBorder);
     stage.setDPI(engine::platform().getDPI());
+    // The launch sets the design size from the frame size.
+    if (!startScene()) return 1;
     renderer_->setDesignSize(stage.getWinSize());
     stage.setRenderer(renderer_.get());
     layout();
-    if (!startScene()) return 1;
 
     SdlInput input;
     input.openControllers();
@@ -366,15 +379,13 @@ int GameRunner::runWindow() {
                 case ShellCommand::Background:
                     if (!background_) {
                         background_ = true;
-                        HostCallbacks::pause();
-                        stage.stopAnimation();
+                        app_->applicationDidEnterBackground();
                     }
                     break;
                 case ShellCommand::Foreground:
                     if (background_) {
                         background_ = false;
-                        stage.startAnimation();
-                        HostCallbacks::unPause();
+                        app_->applicationWillEnterForeground();
                     }
                     break;
                 case ShellCommand::None:

@@ -17,6 +17,8 @@ class Renderer;
 class GLContext;
 }  // namespace engine
 
+class AppDelegate;
+
 namespace shell {
 
 class Bot;
@@ -59,6 +61,7 @@ class GameRunner {
     Recording replay_;     // what it plays (--replay)
     std::unique_ptr<ReplaySource> replaySource_;
     std::unique_ptr<Bot> bot_;
+    std::unique_ptr<AppDelegate> app_;
     engine::Ptr<EngineDemo> demo_;
     std::unique_ptr<engine::GLContext> headlessContext_;
     std::unique_ptr<SdlGLContext> window_;
