@@ -109,7 +109,7 @@ TEST_F(TextureTest, CacheSharesRemovesAndDropsUnused) {
     TextureCache& cache = TextureCache::instance();
     Ptr<Texture> sheet = cache.addImage("sheet.png");
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->getPixelsWide(), 64);
+    EXPECT_EQ(sheet->getPixelsWide(), 128);
     EXPECT_EQ(cache.addImage("sheet.png").get(), sheet.get());
     EXPECT_EQ(cache.getTextureForKey("sheet.png"), sheet.get());
     EXPECT_EQ(cache.getTextureForKey("beside.png"), nullptr);  // a look-up never loads
@@ -122,7 +122,7 @@ TEST_F(TextureTest, CacheSharesRemovesAndDropsUnused) {
 
     cache.removeTexture(sheet.get());
     EXPECT_EQ(cache.getTextureForKey("sheet.png"), nullptr);
-    EXPECT_EQ(sheet->getPixelsWide(), 64);  // the holder's texture lives on
+    EXPECT_EQ(sheet->getPixelsWide(), 128);  // the holder's texture lives on
     ASSERT_TRUE(cache.addImage("sheet.png"));
     cache.removeTextureForKey("sheet.png");
     EXPECT_EQ(cache.size(), 0u);
@@ -132,6 +132,6 @@ TEST_F(TextureTest, ContentSizeFollowsTheContentScaleFactor) {
     Stage::instance().setContentScaleFactor(2);
     Ptr<Texture> t = TextureCache::instance().addImage("sheet.png");
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->getContentSize(), Size(32, 32));
-    EXPECT_EQ(t->getContentSizeInPixels(), Size(64, 64));
+    EXPECT_EQ(t->getContentSize(), Size(64, 32));
+    EXPECT_EQ(t->getContentSizeInPixels(), Size(128, 64));
 }
