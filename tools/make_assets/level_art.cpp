@@ -321,7 +321,11 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
         if (skipElement(name, vol)) return;
         std::string frame = name;
         bool bodyOnly = false;
-        if (const char* img = e.attribute("image").value(); *img)
+        // Only generic bodies and decor read "image"; platforms name their picture in "graph"; every
+        // other element shows the picture of its own name (or one its script names, drawn from the
+        // element of that name).
+        bool generic = hasPrefix(name, "body_") || hasPrefix(name, "decor_");
+        if (const char* img = e.attribute("image").value(); generic && *img)
             frame = img;
         else if (const char* g = e.attribute("graph").value(); *g)
             frame = g;
