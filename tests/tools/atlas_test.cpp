@@ -267,7 +267,9 @@ TEST(AtlasFiles, FramesTheGameAsksForByNameExist) {
                             "bossLabel",
                             "steelWheel",
                             "steelCargo",
-                            "thornCargo"};
+                            "thornCargo",
+                            "fonar_0014",
+                            "thorn"};
     for (const char* name : wanted)
         EXPECT_TRUE(all.count(name)) << name;
 }
@@ -303,4 +305,39 @@ TEST(AtlasFiles, FrameListsReadLikeTheAnimations) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(tools::frameNumbers(c.list), c.frames) << c.list;
+}
+
+TEST(AtlasFiles, EveryShapedElementOfALevelFileHasItsPicture) {
+    // Level art follows the level: an element with a body shape shows the picture of its name
+    // ("image" for generic bodies, "graph" for platforms), drawn from that shape.
+    std::set<std::string> all;
+    for (const std::string& name : allAtlasNames())
+        for (const auto& f : loadAtlas(name).frames)
+            all.insert(f.first);
+    const std::set<std::string> noPicture = {"frame",       "frameLeft",  "frameRight",
+                                             "checkPoints", "viewPoints", "joints",
+                                             "playerBall",  "bossBox",    "ground"};
+    char path[256];
+    for (int n = 1; n <= 75; ++n) {
+        std::snprintf(path, sizeof path, "%s/Physics/level_%02d.xml", TUMBO_ASSET_DIR, n);
+        pugi::xml_document doc;
+        if (!doc.load_file(path)) continue;
+        for (pugi::xml_node e : doc.first_child().children()) {
+            std::string name = e.name();
+            bool shaped = (e.attribute("geom").as_int() == 2 && e.first_child()) ||
+                          (e.attribute("geom").as_int() == 0 && e.child("radius").text().as_double() > 0);
+            if (!shaped || noPicture.count(name) || name.rfind("star", 0) == 0 ||
+                name.rfind("precipice", 0) == 0 || name.rfind("link", 0) == 0 || name.rfind("decor_", 0) == 0)
+                continue;
+            std::string frame = name;
+            if (name.rfind("body_", 0) == 0) {
+                frame = e.attribute("image").value();
+                if (frame.empty()) continue;  // a body without a sprite
+            } else if (*e.attribute("graph").value()) {
+                frame = e.attribute("graph").value();
+            }
+            EXPECT_TRUE(all.count(frame))
+                << "level " << n << ": element " << name << " has no picture " << frame;
+        }
+    }
 }

@@ -146,7 +146,7 @@ std::vector<ArtRow> buildTable() {
     add("Level", "thornCargo", "", 192, 96, Paint::Cargo, 1);
     add("Level", "frontCargo", "", 192, 96, Paint::Cargo, 2);
     add("Level", "cabine1", "", 160, 160, Paint::Cabin);
-    add("Level", "fonar", "1", 48, 64, Paint::Lantern);
+    add("Level", "fonar", "1-14", 48, 64, Paint::Lantern);  // level 44's lamps, "fonarShow"
     add("Level", "swingBase", "", 64, 64, Paint::Swing);
 
     // Enemy boxes, one atlas per kind (64x64 boxes).
@@ -217,6 +217,7 @@ std::vector<ArtRow> buildTable() {
     add("Volume_04", "decor_5", "", 96, 96, Paint::Decor, 5);
     add("Volume_05", "back5", "", 256, 256, Paint::CaveTile);
     add("Volume_05", "bat", "1-4", 64, 48, Paint::Bat);
+    add("Volume_05", "thorn", "", 64, 32, Paint::DangerStones);  // deadly thorns of the caves
     // Backgrounds of volumes 1 to 4: far and near pictures (volume 4 shows only the far one).
     for (int v = 1; v <= 4; ++v) {
         std::snprintf(buf, sizeof buf, "Back_%02d", v);

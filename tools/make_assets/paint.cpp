@@ -1159,11 +1159,14 @@ void paintFrame(cairo_t* cr, const ArtRow& row, int n) {
             roundedRect(cr, W * 0.2, H * 0.2, W * 0.6, H * 0.35, 6);
             fillAndOutline(cr, hexColor(0xb3e5fc));
             break;
-        case Paint::Lantern:
+        case Paint::Lantern: {
+            // Lights up over its 14 frames and dims back.
+            double glow = 1 - std::fabs(n - 7.5) / 7.5;
             roundedRect(cr, W * 0.2, H * 0.25, W * 0.6, H * 0.65, 6);
-            fillAndOutline(cr, hexColor(0xfff176));
+            fillAndOutline(cr, mix(hexColor(0x8d8d5a), hexColor(0xfff176), glow));
             line(cr, W / 2, 2, W / 2, H * 0.25, kInk, 3);
             break;
+        }
         case Paint::Swing:
             cairo_move_to(cr, W / 2, 4);
             cairo_line_to(cr, W - 4, H - 4);
