@@ -1,8 +1,5 @@
 #include "game/host/localized_string.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -443,40 +440,38 @@ TEST(ShippedStrings, LookupReadsTheShippedFiles) {
     engine::Assets::resetInstance();
 }
 
-// Every character of every language's texts has a glyph in that language's font list, so nothing is
-// drawn as a box. Reads the fonts the build copied into the assets.
-TEST(ShippedStrings, EveryTextHasGlyphsInItsLanguageFonts) {
-    const fs::path fontDir = fs::path(TUMBO_ASSET_DIR) / "Fonts" / "FontsMedium";
-    FT_Library ft = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&ft), 0);
-    std::map<std::string, FT_Face> faces;
-    for (const auto& f : allScriptFonts()) {
-        FT_Face face = nullptr;
-        const auto path = (fontDir / f).string();
-        ASSERT_EQ(FT_New_Face(ft, path.c_str(), 0, &face), 0) << "font not in the assets: " << path;
-        faces[f] = face;
-    }
+// Every text of every language shapes into real glyphs of that language's font list (no missing-glyph
+// boxes), through the same font loading and shaping the labels use, with the fonts the build copied into
+// the assets.
+TEST(ShippedStrings, EveryTextShapesIntoRealGlyphsOfItsLanguageFonts) {
+    engine::Assets::resetInstance();
+    engine::Assets::instance().setSearchPaths({std::string(TUMBO_ASSET_DIR) + "/Fonts/FontsMedium/"});
+    for (const auto& f : allScriptFonts())
+        ASSERT_TRUE(engine::Assets::instance().isFileExist(f)) << "font not in the assets: " << f;
     for (int n = 0; n < kLanguageCount; ++n) {
-        const auto fonts = scriptFontsForLanguage(n);
-        const auto table = checkFile(localizedFileForLanguage(n)).table;
-        std::set<uint32_t> missing;
-        for (const auto& [key, value] : table) {
-            size_t i = 0;
-            while (i < value.size()) {
-                const uint32_t cp = engine::nextCodepoint(value, i);
-                if (cp == '\n') continue;
-                bool found = false;
-                for (const auto& f : fonts)
-                    found = found || FT_Get_Char_Index(faces[f], cp) != 0;
-                if (!found) missing.insert(cp);
+        const std::string file = localizedFileForLanguage(n);
+        auto atlas = engine::make<engine::FontAtlas>(scriptFontsForLanguage(n), 32.0f);
+        ASSERT_TRUE(atlas->isValid()) << file;
+        int boxes = 0;
+        for (const auto& [key, value] : checkFile(file).table) {
+            std::istringstream lines(value);
+            std::string line;
+            while (std::getline(lines, line)) {
+                std::vector<engine::ShapedGlyph> glyphs;
+                atlas->shapeLine(line, glyphs);
+                EXPECT_FALSE(line.size() && glyphs.empty()) << file << ": " << key;
+                for (const auto& g : glyphs) {
+                    if (g.glyph != 0) continue;
+                    size_t at = g.cluster;
+                    const uint32_t cp = engine::nextCodepoint(line, at);
+                    if (++boxes <= 10)
+                        ADD_FAILURE() << file << ": " << key << " has no glyph for U+" << std::hex << cp;
+                }
             }
         }
-        for (uint32_t cp : missing)
-            ADD_FAILURE() << localizedFileForLanguage(n) << ": no glyph for U+" << std::hex << cp;
+        EXPECT_EQ(boxes, 0) << file;
     }
-    for (auto& [name, face] : faces)
-        FT_Done_Face(face);
-    FT_Done_FreeType(ft);
+    engine::Assets::resetInstance();
 }
 
 }  // namespace
