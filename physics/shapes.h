@@ -12,6 +12,8 @@ namespace physics {
 constexpr float kMaxCoordinate = 1.0e5f;
 // Largest length (radius, half extent) in metres.
 constexpr float kMaxLength = 1.0e4f;
+// Largest fixture density (kg per square metre); the game's are near 1. Beyond it masses overflow.
+constexpr float kMaxDensity = 1.0e6f;
 // Smallest polygon area in square metres; far above the zero-area limit Box2D divides by, far below any
 // piece of a level (one file unit squared is about 1e-3).
 constexpr float kMinPolygonArea = 1.0e-5f;

@@ -34,6 +34,7 @@ const char* checkJoint(const b2JointDef& def) {
                 !finite(d.lowerAngle) || !finite(d.upperAngle) || !finite(d.motorSpeed) ||
                 !finiteNonNegative(d.maxMotorTorque))
                 return "revolute joint numbers not finite";
+            if (d.lowerAngle > d.upperAngle) return "revolute joint limits the wrong way round";
             return nullptr;
         }
         case e_prismaticJoint: {
@@ -43,6 +44,7 @@ const char* checkJoint(const b2JointDef& def) {
                 !finite(d.motorSpeed) || !finiteNonNegative(d.maxMotorForce))
                 return "prismatic joint numbers not finite";
             if (d.localAxisA.LengthSquared() < b2_epsilon) return "prismatic axis of zero length";
+            if (d.lowerTranslation > d.upperTranslation) return "prismatic joint limits the wrong way round";
             return nullptr;
         }
         case e_distanceJoint: {
@@ -66,6 +68,10 @@ const char* checkJoint(const b2JointDef& def) {
             auto& d = static_cast<const b2GearJointDef&>(def);
             if (!isDriver(d.joint1) || !isDriver(d.joint2))
                 return "gear joint needs two revolute or prismatic joints";
+            // Box2D asserts that the driven side of both joints moves.
+            if (d.joint1->GetBodyB()->GetType() != b2_dynamicBody ||
+                d.joint2->GetBodyB()->GetType() != b2_dynamicBody)
+                return "gear joint needs dynamic bodies on the driven side of both joints";
             if (!finite(d.ratio)) return "gear ratio not finite";
             return nullptr;
         }
@@ -81,6 +87,7 @@ const char* checkJoint(const b2JointDef& def) {
             if (!anchorsOk(d.localAnchorA, d.localAnchorB) || !isFiniteVec(d.localAxisA) ||
                 d.localAxisA.LengthSquared() < b2_epsilon)
                 return "wheel joint numbers not finite";
+            if (!(d.lowerTranslation <= d.upperTranslation)) return "wheel joint limits the wrong way round";
             return nullptr;
         }
         case e_mouseJoint:
@@ -117,6 +124,34 @@ const char* checkShape(const b2Shape* shape) {
         default:
             return "unknown shape";
     }
+}
+
+// Box2D recomputes a dynamic body's rotational inertia about its centre of mass in float, as the inertia
+// about the origin minus mass times the squared centre distance, and asserts that the result stays above 0.
+// For a small shape far from its body's origin the two terms are nearly equal and rounding can break that, so
+// such a shape is refused while there is a comfortable margin.
+bool massStaysPositive(const b2Body* body, const b2FixtureDef& def) {
+    if (body->GetType() != b2_dynamicBody || def.density <= 0 || body->IsFixedRotation()) return true;
+    bool hasMass = false;
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        hasMass |= f->GetDensity() > 0;
+    b2MassData added;
+    def.shape->ComputeMass(&added, def.density);
+    double mass = added.mass, cx = double(added.mass) * added.center.x,
+           cy = double(added.mass) * added.center.y;
+    double inertiaAtOrigin = added.I;
+    if (hasMass) {
+        const double m0 = body->GetMass();
+        mass += m0;
+        cx += m0 * body->GetLocalCenter().x;
+        cy += m0 * body->GetLocalCenter().y;
+        inertiaAtOrigin += body->GetInertia();
+    }
+    if (!(mass > 0) || !std::isfinite(inertiaAtOrigin)) return std::isfinite(inertiaAtOrigin) || mass <= 0;
+    cx /= mass;
+    cy /= mass;
+    const double inertiaAtCentre = inertiaAtOrigin - mass * (cx * cx + cy * cy);
+    return inertiaAtCentre > 1.0e-4 * inertiaAtOrigin;
 }
 
 }  // namespace
@@ -185,8 +220,12 @@ b2Fixture* World::createFixture(b2Body* body, const b2FixtureDef& def) {
         return nullptr;
     }
     if (!finiteNonNegative(def.density) || !finiteNonNegative(def.friction) || !finite(def.restitution) ||
-        !finiteNonNegative(def.restitutionThreshold)) {
-        engine::log("physics: fixture not created, its material is not finite or negative");
+        !finiteNonNegative(def.restitutionThreshold) || def.density > kMaxDensity) {
+        engine::log("physics: fixture not created, its material is not finite, negative or out of range");
+        return nullptr;
+    }
+    if (!massStaysPositive(body, def)) {
+        engine::log("physics: fixture not created, too far from its body's origin for its size");
         return nullptr;
     }
     return body->CreateFixture(&def);

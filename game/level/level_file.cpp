@@ -78,10 +78,11 @@ FilePoint LevelFile::readPoint(const pugi::xml_node& n) {
 
 bool LevelFile::load(const std::string& name) {
     fileName_ = name;
+    clear();
     const std::string path = engine::Assets::instance().fullPathForFilename(name);
     if (path.empty()) {
         engine::log("level %s: file not found", name.c_str());
-        loadFromMemory({}, name);
+        clear();
         return false;
     }
     std::error_code ec;
@@ -89,23 +90,27 @@ bool LevelFile::load(const std::string& name) {
     if (!ec && size > kMaxLevelFileBytes) {
         engine::log("level %s: file of %llu bytes is over the %zu byte limit; not read", name.c_str(),
                     static_cast<unsigned long long>(size), kMaxLevelFileBytes);
-        loadFromMemory({}, name);
+        clear();
         return false;
     }
     bool ok = false;
     const std::string bytes = engine::Assets::instance().readFile(name, &ok);
     if (!ok) {
-        loadFromMemory({}, name);
+        clear();
         return false;
     }
     return loadFromMemory(bytes, name);
 }
 
-bool LevelFile::loadFromMemory(std::string_view bytes, const std::string& fileName) {
-    fileName_ = fileName;
+void LevelFile::clear() {
     doc_.reset();
     root_ = pugi::xml_node();
     byName_.clear();
+}
+
+bool LevelFile::loadFromMemory(std::string_view bytes, const std::string& fileName) {
+    fileName_ = fileName;
+    clear();
     bool ok = true;
     if (bytes.size() > kMaxLevelFileBytes) {
         engine::log("level %s: %zu bytes is over the %zu byte limit; not read", fileName_.c_str(),
@@ -121,6 +126,7 @@ bool LevelFile::loadFromMemory(std::string_view bytes, const std::string& fileNa
             ok = false;
         }
     } else {
+        engine::log("level %s: empty file", fileName_.c_str());
         ok = false;
     }
     for (pugi::xml_node c = doc_.first_child(); c; c = c.next_sibling()) {
@@ -333,6 +339,15 @@ float material(float v, bool mayBeNegative, const char* what, const BodyDesc& d,
     return 0;
 }
 
+// Box2D asserts that a joint's lower limit is not above its upper one; a file that has them the wrong way
+// round (limitA above limitB) gets the same range the right way round.
+void orderLimits(float& lower, float& upper, const JointDesc& j, const std::string& file) {
+    if (lower <= upper) return;
+    engine::log("level %s: joint %d: limitA %g is above limitB %g; swapped", file.c_str(), j.number,
+                double(j.limitA), double(j.limitB));
+    std::swap(lower, upper);
+}
+
 }  // namespace
 
 b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& units, bool closeChains,
@@ -495,6 +510,7 @@ b2Joint* buildJoint(physics::World& world, const JointDesc& j, const LevelUnits&
                 def.enableLimit = j.isLimit;
                 def.lowerAngle = -j.limitB;
                 def.upperAngle = -j.limitA;
+                orderLimits(def.lowerAngle, def.upperAngle, j, file);
             }
             if (j.hasMotor) {
                 def.enableMotor = j.isMotor;
@@ -520,6 +536,7 @@ b2Joint* buildJoint(physics::World& world, const JointDesc& j, const LevelUnits&
                 def.enableLimit = j.isLimit;
                 def.lowerTranslation = -j.limitB;
                 def.upperTranslation = -j.limitA;
+                orderLimits(def.lowerTranslation, def.upperTranslation, j, file);
             }
             if (j.hasMotor) {
                 def.enableMotor = j.isMotor;
@@ -614,4 +631,39 @@ b2Joint* buildJoint(physics::World& world, const JointDesc& j, const LevelUnits&
     }
     if (!made) engine::log("level %s: joint %d: Box2D refused the joint", f, j.number);
     return made;
+}
+
+LevelPhysics buildLevelPhysics(physics::World& world, const LevelFile& file, const LevelUnits& units,
+                               bool closeChains) {
+    LevelPhysics lp;
+    lp.ground = world.createBody(b2BodyDef());
+    auto bodyNamed = [&](const std::string& name) -> b2Body* {
+        if (name == "ground") return lp.ground;
+        auto it = lp.bodies.find(name);
+        if (it != lp.bodies.end()) return it->second;
+        b2Body* b = file.has(name)
+                        ? buildBody(world, file.readBody(name), units, closeChains, file.fileName())
+                        : nullptr;
+        lp.bodies.emplace(name, b);
+        return b;
+    };
+    bodyNamed("frameLeft");
+    bodyNamed("frameRight");
+    for (int n = 0; n <= kMaxBodyNumber; ++n) {
+        const std::string name = "body_" + std::to_string(n);
+        if (file.has(name)) bodyNamed(name);
+    }
+    const std::vector<JointDesc> descs = file.readJoints();
+    lp.joints.reserve(descs.size());
+    for (const JointDesc& d : descs) {
+        b2Joint* j = buildJoint(
+            world, d, units, bodyNamed,
+            [&](int number) -> b2Joint* {
+                return number >= 1 && size_t(number) <= lp.joints.size() ? lp.joints[size_t(number) - 1]
+                                                                         : nullptr;
+            },
+            file.fileName());
+        lp.joints.push_back(j);
+    }
+    return lp;
 }

@@ -175,6 +175,7 @@ class LevelFile {
     static FilePoint readPoint(const pugi::xml_node& n);                     // its "x" and "y"
 
   private:
+    void clear();
     void index();
 
     pugi::xml_document doc_;
@@ -196,3 +197,15 @@ using BodyLookup = std::function<b2Body*(const std::string& name)>;
 using JointLookup = std::function<b2Joint*(int number)>;
 b2Joint* buildJoint(physics::World& world, const JointDesc& desc, const LevelUnits& units,
                     const BodyLookup& bodies, const JointLookup& joints, const std::string& fileName);
+
+// The physics of a level alone, without sprites or objects: the walls "frameLeft" and "frameRight", the
+// generic bodies "body_0".."body_100", and every joint, building on demand the bodies its elements name
+// ("ground" is a static body at the origin; "Player" does not exist here). For the level checks, fuzzing and
+// benchmarks.
+struct LevelPhysics {
+    b2Body* ground = nullptr;
+    std::unordered_map<std::string, b2Body*> bodies;  // by element name; null for an element that failed
+    std::vector<b2Joint*> joints;                     // joints[number - 1]; null where none was made
+};
+LevelPhysics buildLevelPhysics(physics::World& world, const LevelFile& file, const LevelUnits& units,
+                               bool closeChains);
