@@ -221,8 +221,8 @@ std::vector<ArtRow> buildTable() {
     // Backgrounds of volumes 1 to 4: far and near pictures (volume 4 shows only the far one).
     for (int v = 1; v <= 4; ++v) {
         std::snprintf(buf, sizeof buf, "Back_%02d", v);
-        add(buf, "back1", "", 1280, 768, Paint::BackFar, v);
-        if (v != 4) add(buf, "back2", "", 1280, 400, Paint::BackNear, v);
+        add(buf, "back1", "", 1280, 720, Paint::BackFar, v);
+        if (v != 4) add(buf, "back2", "", 1280, 296, Paint::BackNear, v);
     }
     add("LevelGrad", "levelGrad", "", 64, 256, Paint::Gradient);
 

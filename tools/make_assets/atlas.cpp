@@ -96,22 +96,27 @@ AtlasResult writeAtlas(const std::string& dir, const std::string& name, std::vec
 
     // Smallest power-of-two texture that holds everything; frames that never fit are dropped (and
     // reported) rather than failing the whole build.
+    // The smallest power-of-two texture (squarer first on ties) that holds everything; frames that
+    // never fit are dropped (and reported) rather than failing the whole build.
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 32; w <= maxSide; w *= 2)
+        for (int h = 32; h <= maxSide; h *= 2)
+            sizes.emplace_back(w, h);
+    std::stable_sort(sizes.begin(), sizes.end(), [](auto a, auto b) {
+        long aa = long(a.first) * a.second, bb = long(b.first) * b.second;
+        if (aa != bb) return aa < bb;
+        return std::max(a.first, a.second) < std::max(b.first, b.second);
+    });
     std::vector<Placed> placed;
     int texW = 0, texH = 0;
     for (;;) {
-        bool found = false;
-        for (int side = 32; side <= maxSide && !found; side *= 2) {
-            for (int tw : {side, side * 2}) {
-                if (tw > maxSide) continue;
-                if (shelfPack(order, tw, side, placed)) {
-                    texW = tw;
-                    texH = side;
-                    found = true;
-                    break;
-                }
+        for (auto [tw, th] : sizes)
+            if (shelfPack(order, tw, th, placed)) {
+                texW = tw;
+                texH = th;
+                break;
             }
-        }
-        if (found || order.empty()) break;
+        if (texW || order.empty()) break;
         std::fprintf(stderr, "make_assets: %s: frame %s does not fit, dropped\n", name.c_str(),
                      order.back()->name.c_str());
         order.pop_back();
