@@ -23,6 +23,7 @@ constexpr uint32_t kGlOne = 1;
 struct FileCache {
     std::map<std::string, PlistValue> parsed;
     std::set<std::string> failed;
+    std::set<std::string> textureWarned;  // keys whose missing texture was logged
 };
 
 FileCache& fileCache() {
@@ -103,13 +104,19 @@ Ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     }
     size_t slash = plistFile.rfind('/');
     std::string dir = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
-    ps->initWithDictionary(it->second, dir, plistFile);
+    if (!ps->initWithDictionary(it->second, dir, plistFile)) {
+        // Read as far as it parsed, but nothing to emit: treat the file as broken from now on.
+        cache.parsed.erase(plistFile);
+        cache.failed.insert(plistFile);
+        log("ParticleSystem: \"%s\" has no particles to emit; it draws nothing", plistFile.c_str());
+    }
     return ps;
 }
 
 void ParticleSystem::clearFileCache() {
     fileCache().parsed.clear();
     fileCache().failed.clear();
+    fileCache().textureWarned.clear();
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& dir, const std::string& key) {
@@ -183,12 +190,13 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
         std::string error;
         if (image.initWithPngData(png, &error))
             texture_ = TextureCache::instance().addImage(image, texKey);
-        else
+        else if (!fileCache().textureWarned.count(key))
             log("ParticleSystem: \"%s\": embedded texture unreadable (%s)", key.c_str(), error.c_str());
     }
-    if (!texture_) log("ParticleSystem: \"%s\" has no usable texture; it draws nothing", key.c_str());
-
     valid_ = totalParticles_ > 0;
+    if (!texture_ && valid_ && fileCache().textureWarned.insert(key).second)
+        log("ParticleSystem: \"%s\" has no usable texture; it draws nothing", key.c_str());
+
     resetSystem();
     return valid_;
 }
@@ -331,22 +339,42 @@ void ParticleSystem::update(float dt) {
     }
 }
 
+ParticleSystem::Placer ParticleSystem::placer() const {
+    Placer pl{positionType_, AffineTransform(), getPosition()};
+    if (positionType_ == PositionType::Free) pl.worldToNode = worldToNodeTransform();
+    return pl;
+}
+
+Vec2 ParticleSystem::Placer::operator()(const Particle& p) const {
+    // Where emission places were recorded, back into the system's space.
+    switch (type) {
+        case PositionType::Free:
+            return p.pos + worldToNode.apply(p.startPos);
+        case PositionType::Relative:
+            return p.pos + (p.startPos - here);
+        case PositionType::Grouped:
+            break;
+    }
+    return p.pos;
+}
+
+std::vector<Vec2> ParticleSystem::getParticlePositions() const {
+    std::vector<Vec2> out;
+    Placer place = placer();
+    for (const Particle& p : particles_)
+        out.push_back(place(p));
+    return out;
+}
+
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform) {
     if (!texture_ || particles_.empty()) return;
     float opacity = getDisplayedOpacity() / 255.0f;
-    // Where emission places were recorded, back into this node's space.
-    AffineTransform worldToNode;
-    if (positionType_ == PositionType::Free) worldToNode = worldToNodeTransform();
-    Vec2 here = getPosition();
+    Placer place = placer();
 
     quads_.clear();
     quads_.reserve(particles_.size());
     for (const Particle& p : particles_) {
-        Vec2 c = p.pos;
-        if (positionType_ == PositionType::Free)
-            c += worldToNode.apply(p.startPos);
-        else if (positionType_ == PositionType::Relative)
-            c += p.startPos - here;
+        Vec2 c = place(p);
         float h = p.size * 0.5f;
         float r = -degToRad(p.rotation);  // clockwise degrees
         float cs = std::cos(r), sn = std::sin(r);

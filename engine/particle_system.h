@@ -59,6 +59,9 @@ class ParticleSystem : public Node {
     // Restarts the random sequence (resetSystem keeps the sequence going).
     void setSeed(uint32_t seed) { rng_.seed(seed); }
 
+    // Centres of the live particles as drawn, in the system's own space (depends on the position type).
+    std::vector<Vec2> getParticlePositions() const;
+
     void update(float dt) override;
     void onEnter() override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
@@ -169,6 +172,14 @@ class ParticleSystem : public Node {
     float random11();  // uniform in [-1, 1]
     void addParticle();
     Vec2 emitterPlace() const;
+    // Maps a particle's recorded position to this node's space.
+    struct Placer {
+        PositionType type;
+        AffineTransform worldToNode;
+        Vec2 here;
+        Vec2 operator()(const Particle& p) const;
+    };
+    Placer placer() const;
 
     std::vector<Particle> particles_;
     std::mt19937 rng_{kDefaultSeed};
