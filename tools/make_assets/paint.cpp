@@ -475,7 +475,7 @@ void paintBoss(cairo_t* cr, int w, int h, int variant, int n) {
     static const int kinds[] = {kTaranBox, kNinjaBox, kBombBox, kAlienBox, kBoomBox};
     kind = kinds[kind];
     double breathe = std::sin(n * kPi / 6) * 0.03;
-    double m = 20, s = w - 2 * m;
+    double m = 32, s = w - 2 * m;  // room above for the helmet and crown
     double shake = 0, sx = 1 + breathe, sy = 1 - breathe;
     int mood = kMoodAngry, mouth = kMouthTeeth;
     double lookX = 0;
@@ -504,8 +504,8 @@ void paintBoss(cairo_t* cr, int w, int h, int variant, int n) {
     drawEyes(cr, s / 2, s * 0.4, s * 0.12, lookX, 0, mood);
     drawMouth(cr, s / 2, s * 0.72, s * 0.42, mouth);
     // The crown tells a boss from its little ones.
-    cairo_move_to(cr, s * 0.3, kind == kTaranBox ? -s * 0.32 : -2);
-    double base = kind == kTaranBox ? -s * 0.32 : -2;
+    double base = kind == kTaranBox ? -s * 0.12 : -2;
+    cairo_move_to(cr, s * 0.3, base);
     cairo_line_to(cr, s * 0.3, base - 18);
     cairo_line_to(cr, s * 0.4, base - 8);
     cairo_line_to(cr, s * 0.5, base - 22);
