@@ -1,4 +1,5 @@
 // The shared atlases from the art table, and the loading picture.
+#include <cstdio>
 #include <map>
 
 #include "tools/make_assets/art_table.h"
@@ -23,12 +24,23 @@ void addSharedArtJobs(const Paths& p, std::vector<Job>& jobs) {
             }
             // Levels without an atlas of their own draw their pieces into their volume's.
             int maxSide = kMaxAtlasSide;
+            // Their names share one atlas, so the first level to use a name keeps it.
+            std::map<std::string, int> firstLevel;
             for (int n = 1; n <= 75; ++n) {
                 if (levelArtAtlas(n) != atlas) continue;
                 std::vector<FrameSpec> level = levelArtFrames(p, n);
                 if (!level.empty()) maxSide = kMaxLevelAtlasSide;
-                for (FrameSpec& f : level)
+                for (FrameSpec& f : level) {
+                    auto [it, fresh] = firstLevel.emplace(f.name, n);
+                    if (!fresh) {
+                        std::fprintf(stderr,
+                                     "make_assets: level %d: picture %s is level %d's already (%s is "
+                                     "shared); give it its own name\n",
+                                     n, f.name.c_str(), it->second, atlas.c_str());
+                        continue;
+                    }
                     frames.push_back(std::move(f));
+                }
             }
             return writeAtlas(p.graphics(), atlas, std::move(frames), maxSide).ok;
         });
