@@ -113,7 +113,9 @@ GameRunner::~GameRunner() {
 bool GameRunner::hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    // A video driver asked for by name (e.g. SDL's "offscreen") is taken at its word.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (w && *w) || (driver && *driver);
 }
 
 bool GameRunner::fail(const std::string& message) {
@@ -280,7 +282,17 @@ bool GameRunner::frame(InputFrame in) {
         std::string path = options_.screenshotDir + name;
         if (!renderer_->screenshot(path)) return fail("cannot write the screenshot " + path);
     }
+    // The last frame is read back before a window swaps it away.
+    if (!options_.screenshot.empty() && !wantMoreFrames()) takeScreenshot();
     return !stage.isEnded();
+}
+
+bool GameRunner::takeScreenshot() {
+    if (screenshotTaken_) return screenshotOk_;
+    screenshotTaken_ = true;
+    screenshotOk_ = renderer_ && renderer_->screenshot(options_.screenshot);
+    if (screenshotOk_) std::printf("tumbo: screenshot written to %s\n", options_.screenshot.c_str());
+    return screenshotOk_;
 }
 
 int GameRunner::runHeadless() {
@@ -440,13 +452,9 @@ void GameRunner::updateStateHash() {
 bool GameRunner::finish() {
     bool ok = !failed_;
     updateStateHash();
-    if (!options_.screenshot.empty()) {
-        if (renderer_ && renderer_->screenshot(options_.screenshot)) {
-            std::printf("tumbo: screenshot written to %s\n", options_.screenshot.c_str());
-        } else {
-            ok = fail("cannot write the screenshot " + options_.screenshot);
-        }
-    }
+    // A run closed before its last frame still leaves its picture.
+    if (!options_.screenshot.empty() && !takeScreenshot())
+        ok = fail("cannot write the screenshot " + options_.screenshot);
     std::string error;
     if (!options_.record.empty()) {
         if (recording_.save(options_.record, error))

@@ -52,6 +52,7 @@ class GameRunner {
     void botInput(std::vector<InputEvent>& out);
     void updateStateHash();
     bool finish();
+    bool takeScreenshot();
     bool fail(const std::string& message);
     bool wantMoreFrames() const;
 
@@ -70,6 +71,8 @@ class GameRunner {
     bool failed_ = false;
     bool background_ = false;
     bool sdlVideo_ = false;
+    bool screenshotTaken_ = false;
+    bool screenshotOk_ = false;
 };
 
 }  // namespace shell

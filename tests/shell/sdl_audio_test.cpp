@@ -33,11 +33,12 @@ void writeWav(const fs::path& p, int samples) {
     u16(16);
     f.write("data", 4);
     u32(bytes);
-    for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 20) % 2 ? 3000 : -3000));
+    for (int i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>((i / 20) % 2 ? 3000 : -3000));
 }
 
 class SdlAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The dummy driver mixes into nothing: a real mixer without a sound card.
         setenv("SDL_AUDIODRIVER", "dummy", 1);

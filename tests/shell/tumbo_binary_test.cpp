@@ -36,7 +36,8 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result runTumbo(const std::vector<std::string>& args, const fs::path& outFile) {
+Result runTumbo(const std::vector<std::string>& args, const fs::path& outFile,
+                const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> argv = {tumboPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -47,9 +48,16 @@ Result runTumbo(const std::vector<std::string>& args, const fs::path& outFile) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    std::vector<std::string> env(extraEnv);
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    std::vector<char*> cenv;
+    for (auto& e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
     pid_t pid = 0;
     Result r;
-    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ) != 0) return r;
+    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) != 0) return r;
     posix_spawn_file_actions_destroy(&fa);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -179,6 +187,24 @@ TEST_F(TumboBinary, FailuresAreMessagesWithExitCodesNotCrashes) {
     auto r = run({"--replay", (dir / "garbage.rec").string()});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("not a Tumbo recording"), std::string::npos) << r.output;
+}
+
+TEST_F(TumboBinary, TheWindowedLoopRunsOnAnOffscreenVideoDriver) {
+    // SDL's offscreen driver gives a real SDL window and GLES2 context without a display, so the windowed
+    // frame loop, its viewport and its read-back are exercised here too. No sound card: silent, logged.
+    auto shot = dir / "window.png";
+    auto r = runTumbo(
+        {"--frames", "10", "--data-dir", (dir / "data").string(), "--screenshot", shot.string()},
+        dir / "w.txt", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"});
+    if (r.output.find("cannot open a window") != std::string::npos ||
+        r.output.find("cannot make an OpenGL ES 2 context") != std::string::npos)
+        GTEST_SKIP() << "this SDL has no offscreen GL: " << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("running headless"), std::string::npos) << r.output;
+    engine::Image img;
+    ASSERT_TRUE(img.initWithPngData(readFile(shot)));
+    EXPECT_EQ(img.getWidth(), 1024);
+    EXPECT_EQ(img.getHeight(), 576);
 }
 
 TEST_F(TumboBinary, HelpAndVersion) {
