@@ -291,11 +291,7 @@ std::vector<MenuItem*> Menu::getItems() const {
 void Menu::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!enabled && selectedItem_) {
-        selectedItem_->unselected();
-        selectedItem_ = nullptr;
-        touchId_ = -1;
-    }
+    if (!enabled) releaseAll();
     if (listener_) listener_->setEnabled(enabled);
 }
 
@@ -342,20 +338,13 @@ void Menu::onEnter() {
 }
 
 void Menu::onExit() {
-    if (selectedItem_) {
-        selectedItem_->unselected();
-        selectedItem_ = nullptr;
-    }
-    touchId_ = -1;
+    releaseAll();
     unregisterListener();
     Layer::onExit();
 }
 
 void Menu::removeChild(Node* child, bool cleanup) {
-    if (child && child == selectedItem_) {
-        selectedItem_ = nullptr;
-        touchId_ = -1;
-    }
+    std::erase_if(pressed_, [child](const Press& p) { return p.item == child; });
     Layer::removeChild(child, cleanup);
 }
 
@@ -368,34 +357,49 @@ MenuItem* Menu::getItemForTouch(const Vec2& worldPoint) const {
     return nullptr;
 }
 
+Menu::Press* Menu::findPress(int touchId) {
+    for (Press& p : pressed_)
+        if (p.touchId == touchId) return &p;
+    return nullptr;
+}
+
+void Menu::releaseAll() {
+    std::vector<Press> was;
+    was.swap(pressed_);
+    for (const Press& p : was)
+        p.item->unselected();
+}
+
 bool Menu::onTouchBegan(Touch* touch) {
-    if (!enabled_ || touchId_ != -1) return false;
+    if (!enabled_ || findPress(touch->getId())) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     MenuItem* item = getItemForTouch(touch->getLocation());
     if (!item) return false;
-    selectedItem_ = item;
-    touchId_ = touch->getId();
+    for (const Press& p : pressed_)
+        if (p.item == item) return false;  // already held by another finger
+    pressed_.push_back({touch->getId(), item});
     item->selected();
     return true;
 }
 
 void Menu::onTouchMoved(Touch* touch) {
-    if (touch->getId() != touchId_ || !selectedItem_) return;
+    Press* p = findPress(touch->getId());
+    if (!p) return;
     // Only the pressed item takes part: off it, it lets go; back on it, it is pressed again.
-    bool inside = selectedItem_->isEnabled() && selectedItem_->hitTest(touch->getLocation());
-    if (inside && !selectedItem_->isSelected())
-        selectedItem_->selected();
-    else if (!inside && selectedItem_->isSelected())
-        selectedItem_->unselected();
+    MenuItem* item = p->item;
+    bool inside = item->isEnabled() && item->hitTest(touch->getLocation());
+    if (inside && !item->isSelected())
+        item->selected();
+    else if (!inside && item->isSelected())
+        item->unselected();
 }
 
 void Menu::onTouchEnded(Touch* touch) {
-    if (touch->getId() != touchId_) return;
-    touchId_ = -1;
-    Ptr<MenuItem> item(selectedItem_);
-    selectedItem_ = nullptr;
-    if (!item) return;
+    Press* p = findPress(touch->getId());
+    if (!p) return;
+    Ptr<MenuItem> item(p->item);
+    std::erase_if(pressed_, [&](const Press& q) { return q.touchId == touch->getId(); });
     bool inside = item->isEnabled() && item->hitTest(touch->getLocation());
     item->unselected();
     if (inside) {
@@ -405,10 +409,11 @@ void Menu::onTouchEnded(Touch* touch) {
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
-    if (touch->getId() != touchId_) return;
-    touchId_ = -1;
-    if (selectedItem_) selectedItem_->unselected();
-    selectedItem_ = nullptr;
+    Press* p = findPress(touch->getId());
+    if (!p) return;
+    MenuItem* item = p->item;
+    std::erase_if(pressed_, [&](const Press& q) { return q.touchId == touch->getId(); });
+    item->unselected();
 }
 
 void Menu::alignItemsVertically(float padding) {

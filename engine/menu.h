@@ -162,8 +162,10 @@ class Menu : public Layer {
 
     // The front-most enabled, visible item under a world point.
     MenuItem* getItemForTouch(const Vec2& worldPoint) const;
-    // The item pressed by the touch in progress.
-    MenuItem* getSelectedItem() const { return selectedItem_; }
+    // The item pressed by the latest touch still down (null when none).
+    MenuItem* getSelectedItem() const { return pressed_.empty() ? nullptr : pressed_.back().item; }
+    // Each finger presses its own item, so the controls can be held together (move and jump).
+    size_t getPressedCount() const { return pressed_.size(); }
     std::vector<MenuItem*> getItems() const;
 
     // Touch handling; the listener calls these. Public so a layer that handles touches for its menus
@@ -186,8 +188,13 @@ class Menu : public Layer {
     bool fixedPriority_ = false;
     int priority_ = 0;
     Ptr<TouchListener> listener_;
-    MenuItem* selectedItem_ = nullptr;  // not owned; a child
-    int touchId_ = -1;
+    struct Press {
+        int touchId;
+        MenuItem* item;  // not owned; a child
+    };
+    std::vector<Press> pressed_;  // in the order the fingers came down
+    Press* findPress(int touchId);
+    void releaseAll();
 };
 
 }  // namespace engine

@@ -124,20 +124,44 @@ TEST_F(MenuTest, DisabledItemsAndMenusNeverActivate) {
     EXPECT_EQ(activated.size(), 1u);
 }
 
-TEST_F(MenuTest, TheFrontItemWinsWhereItemsOverlapAndASecondFingerIsIgnored) {
+TEST_F(MenuTest, TheFrontItemWinsWhereItemsOverlap) {
     auto front = plainItem(Vec2(170, 125));
     menu->addChild(front, 1);
     touch({{190, 125}, {190, 125}});
     ASSERT_EQ(activated.size(), 1u);
     EXPECT_EQ(activated[0], front.get());
+}
 
-    activated.clear();
-    input().dispatchTouchBegan(1, Vec2(110, 110));
-    input().dispatchTouchBegan(2, Vec2(190, 125));
-    input().dispatchTouchEnded(2, Vec2(190, 125));
-    input().dispatchTouchEnded(1, Vec2(110, 110));
+// The in-level controls: one finger holds a mover while another holds the jumper.
+TEST_F(MenuTest, EachFingerHoldsItsOwnItem) {
+    auto jumper = plainItem(Vec2(600, 125));
+    menu->addChild(jumper);
+    input().dispatchTouchBegan(1, Vec2(150, 125));
+    input().dispatchTouchBegan(2, Vec2(600, 125));
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_TRUE(jumper->isSelected());
+    EXPECT_EQ(menu->getPressedCount(), 2u);
+    // A third finger on an item already held is not taken.
+    input().dispatchTouchBegan(3, Vec2(160, 130));
+    EXPECT_EQ(menu->getPressedCount(), 2u);
+    input().dispatchTouchEnded(3, Vec2(160, 130));
+    EXPECT_TRUE(item->isSelected());
+
+    input().dispatchTouchMoved(2, Vec2(900, 125));  // the jump finger slides off
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_FALSE(jumper->isSelected());
+    input().dispatchTouchEnded(1, Vec2(150, 125));
+    input().dispatchTouchEnded(2, Vec2(900, 125));
     ASSERT_EQ(activated.size(), 1u);
     EXPECT_EQ(activated[0], item.get());
+    EXPECT_EQ(menu->getPressedCount(), 0u);
+
+    // Disabling the menu lets go of everything held.
+    input().dispatchTouchBegan(1, Vec2(150, 125));
+    menu->setEnabled(false);
+    EXPECT_FALSE(item->isSelected());
+    input().dispatchTouchEnded(1, Vec2(150, 125));
+    EXPECT_EQ(activated.size(), 1u);
 }
 
 TEST_F(MenuTest, MenuOffsetAndScaleMoveTheTouchArea) {
