@@ -43,8 +43,12 @@ AnimationCache& AnimationCache::instance() {
     return *gAnimations;
 }
 
+// Cleared in place, so references to the instance stay valid across tests.
 void AnimationCache::resetInstance() {
-    gAnimations = std::make_unique<AnimationCache>();
+    if (gAnimations)
+        *gAnimations = AnimationCache();
+    else
+        gAnimations = std::make_unique<AnimationCache>();
 }
 
 void AnimationCache::addAnimation(Ptr<Animation> animation, const std::string& name) {

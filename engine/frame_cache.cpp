@@ -30,8 +30,12 @@ FrameCache& FrameCache::instance() {
     return *gFrames;
 }
 
+// Cleared in place, so references to the instance stay valid across tests.
 void FrameCache::resetInstance() {
-    gFrames = std::make_unique<FrameCache>();
+    if (gFrames)
+        *gFrames = FrameCache();
+    else
+        gFrames = std::make_unique<FrameCache>();
 }
 
 bool FrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {

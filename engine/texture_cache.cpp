@@ -18,8 +18,12 @@ TextureCache& TextureCache::instance() {
     return *gCache;
 }
 
+// Cleared in place, so references to the instance stay valid across tests.
 void TextureCache::resetInstance() {
-    gCache = std::make_unique<TextureCache>();
+    if (gCache)
+        *gCache = TextureCache();
+    else
+        gCache = std::make_unique<TextureCache>();
 }
 
 Ptr<Texture> TextureCache::addImage(const std::string& name) {
