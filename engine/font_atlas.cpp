@@ -113,10 +113,11 @@ struct FontAtlas::Face {
     }
 };
 
-FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size) : size_(size) {
+FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size, float rasterScale)
+    : size_(size), rasterScale_(rasterScale > 0 ? rasterScale : 1.0f) {
     for (size_t i = 0; i < fonts.size(); ++i) {
         auto f = std::make_unique<Face>();
-        if (f->load(fonts[i], size)) {
+        if (f->load(fonts[i], size * rasterScale_)) {
             if (i == 0) primaryLoaded_ = true;
             faces_.push_back(std::move(f));
         } else if (i == 0) {
@@ -125,8 +126,8 @@ FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size) : size_(
     }
     if (!faces_.empty()) {
         const FT_Size_Metrics& m = faces_[0]->face->size->metrics;
-        lineHeight_ = m.height / 64.0f;
-        ascender_ = m.ascender / 64.0f;
+        lineHeight_ = m.height / 64.0f / rasterScale_;
+        ascender_ = m.ascender / 64.0f / rasterScale_;
     }
 }
 
@@ -183,6 +184,7 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
         }
     }
 
+    const float unit = 64.0f * rasterScale_;  // HarfBuzz positions are 26.6 pixels
     std::vector<std::vector<ShapedGlyph>> shaped(runs.size());
     std::vector<float> widths(runs.size(), 0);
     hb_buffer_t* buf = hb_buffer_create();
@@ -208,9 +210,9 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
             sg.font = static_cast<uint16_t>(r.font);
             sg.glyph = info[g].codepoint;
             sg.cluster = info[g].cluster;
-            sg.x = pen + pos[g].x_offset / 64.0f;
-            sg.y = pos[g].y_offset / 64.0f;
-            pen += pos[g].x_advance / 64.0f;
+            sg.x = pen + pos[g].x_offset / unit;
+            sg.y = pos[g].y_offset / unit;
+            pen += pos[g].x_advance / unit;
             shaped[k].push_back(sg);
         }
         widths[k] = pen;
@@ -331,7 +333,7 @@ Ptr<FontAtlas> FontAtlasCache::get(const std::string& font, float size) {
         return nullptr;
     }
     char key[64];
-    snprintf(key, sizeof key, "|%.2f", size);
+    snprintf(key, sizeof key, "|%.2f@%.3f", size, rasterScale_);
     std::string k = font + key;
     auto it = atlases_.find(k);
     if (it != atlases_.end()) return it->second;
@@ -348,7 +350,7 @@ Ptr<FontAtlas> FontAtlasCache::get(const std::string& font, float size) {
     for (const auto& f : fallbackFonts_)
         if (Assets::instance().isFileExist(f)) list.push_back(f);
 
-    Ptr<FontAtlas> atlas = list.empty() ? nullptr : make<FontAtlas>(list, size);
+    Ptr<FontAtlas> atlas = list.empty() ? nullptr : make<FontAtlas>(list, size, rasterScale_);
     if (!atlas || !atlas->isValid()) {
         if (noteFailure(font)) log("Label: cannot load font \"%s\"; its labels stay empty", font.c_str());
         return nullptr;

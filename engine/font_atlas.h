@@ -49,8 +49,9 @@ class FontAtlas : public RefCounted {
   public:
     static constexpr int kPageSize = 512;
 
-    // fonts: the first is the label's font, the rest fall back in order. size: pixel height of the em.
-    FontAtlas(const std::vector<std::string>& fonts, float size);
+    // fonts: the first is the label's font, the rest fall back in order. size: the em in points.
+    // rasterScale: pixels per point the glyph bitmaps are made at (the screen's scale keeps text sharp).
+    FontAtlas(const std::vector<std::string>& fonts, float size, float rasterScale = 1.0f);
     ~FontAtlas() override;
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
@@ -58,15 +59,16 @@ class FontAtlas : public RefCounted {
     // False when not even the first font could be loaded (the label then draws nothing).
     bool isValid() const { return !faces_.empty() && primaryLoaded_; }
     float getSize() const { return size_; }
-    // Line spacing and the ascent above the baseline, from the first font, in pixels.
+    float getRasterScale() const { return rasterScale_; }
+    // Line spacing and the ascent above the baseline, from the first font, in points.
     float getLineHeight() const { return lineHeight_; }
     float getAscender() const { return ascender_; }
 
     // Shapes one line (no line breaks) into glyphs in visual order, left to right, from pen x = 0.
-    // Returns the advance width of the line.
+    // Positions and the returned advance width of the line are in points.
     float shapeLine(std::string_view utf8, std::vector<ShapedGlyph>& out);
 
-    // The glyph's atlas place; rasterised and packed on first use.
+    // The glyph's atlas place, in pixels (divide by the raster scale for points); made on first use.
     const AtlasGlyph& glyph(uint16_t font, uint32_t glyphId);
 
     const std::vector<AtlasPage>& pages() const { return pages_; }
@@ -84,6 +86,7 @@ class FontAtlas : public RefCounted {
     std::vector<std::unique_ptr<Face>> faces_;
     bool primaryLoaded_ = false;
     float size_ = 0;
+    float rasterScale_ = 1;
     float lineHeight_ = 0;
     float ascender_ = 0;
     std::map<uint64_t, AtlasGlyph> glyphs_;
@@ -100,6 +103,10 @@ class FontAtlasCache {
     // The atlas of a font name plus the fallback list; "Default" stands for the default font list.
     // Null when the font cannot be loaded (logged once per name).
     Ptr<FontAtlas> get(const std::string& font, float size);
+
+    // Pixels per point for glyph bitmaps of atlases made from now on (the shell sets its view scale).
+    void setRasterScale(float s) { rasterScale_ = s > 0.1f && s < 8.0f ? s : 1.0f; }
+    float getRasterScale() const { return rasterScale_; }
 
     // What "Default" means: the device's own font, first match wins.
     void setDefaultFonts(const std::vector<std::string>& fonts) {
@@ -127,6 +134,7 @@ class FontAtlasCache {
     std::vector<std::string> defaultFonts_;
     std::vector<std::string> fallbackFonts_;
     std::set<std::string> failed_;
+    float rasterScale_ = 1;
 };
 
 // Decodes the next code point of a UTF-8 string at i (advancing i); malformed bytes give U+FFFD.

@@ -327,12 +327,14 @@ void Label::updateContent() {
                 const AtlasGlyph& ag = atlas_->glyph(sg.font, sg.glyph);
                 if (ag.page < 0) continue;
                 const AtlasPage& page = atlas_->pages()[ag.page];
-                float left = x + std::round(sg.x) + ag.left;
-                float baseline = lineTop - std::round(atlas_->getAscender());
-                float gtop = baseline + std::round(sg.y) + ag.top;
+                // Bitmaps are in raster pixels: snap the pen to whole pixels, then back to points.
+                const float k = atlas_->getRasterScale();
+                auto snap = [k](float v) { return std::round(v * k) / k; };
+                float left = x + snap(sg.x) + ag.left / k;
+                float baseline = lineTop - snap(atlas_->getAscender());
+                float gtop = baseline + snap(sg.y) + ag.top / k;
                 g.page = ag.page;
-                g.rect =
-                    Rect(left, gtop - ag.height, static_cast<float>(ag.width), static_cast<float>(ag.height));
+                g.rect = Rect(left, gtop - ag.height / k, ag.width / k, ag.height / k);
                 g.u0 = static_cast<float>(ag.x) / page.width;
                 g.u1 = static_cast<float>(ag.x + ag.width) / page.width;
                 g.v0 = static_cast<float>(ag.y) / page.height;

@@ -69,6 +69,30 @@ TEST_F(LabelTest, TtfWrapsWithinTheWidthAndStacksLines) {
     EXPECT_GT(narrow->getStringNumLines(), wide->getStringNumLines());
 }
 
+// On a screen with more pixels than points the glyphs are made at the screen's scale; the layout in
+// points stays the same.
+TEST_F(LabelTest, RasterScaleSharpensGlyphsWithoutChangingTheLayout) {
+    const std::string text = "Level 12 complete";
+    auto normal = Label::createWithTTF(text, kSans, 30, Size(150, 0));
+    FontAtlasCache::instance().setRasterScale(2);
+    auto sharp = Label::createWithTTF(text, kSans, 30, Size(150, 0));
+    EXPECT_EQ(sharp->getStringNumLines(), normal->getStringNumLines());
+    EXPECT_NEAR(sharp->getContentSize().height, normal->getContentSize().height, 1.0f);
+    Rect a = normal->getTextBounds(), b = sharp->getTextBounds();
+    EXPECT_NEAR(a.minX(), b.minX(), 1.0f);
+    EXPECT_NEAR(a.maxX(), b.maxX(), 1.5f);
+    EXPECT_NEAR(a.maxY(), b.maxY(), 1.0f);
+    auto big = FontAtlasCache::instance().get(kSans, 30);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->getRasterScale(), 2);
+    std::vector<ShapedGlyph> g;
+    big->shapeLine("M", g);
+    auto small = make<FontAtlas>(std::vector<std::string>{kSans}, 30.0f);
+    std::vector<ShapedGlyph> g1;
+    small->shapeLine("M", g1);
+    EXPECT_NEAR(big->glyph(g[0].font, g[0].glyph).width, 2 * small->glyph(g1[0].font, g1[0].glyph).width, 2);
+}
+
 TEST_F(LabelTest, ExplicitLineBreaksAndEmptyLinesCount) {
     struct Case {
         const char* text;
