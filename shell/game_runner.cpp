@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "engine/assets.h"
@@ -25,6 +26,7 @@
 #include "game/app/app_delegate.h"
 #include "game/app/game.h"
 #include "game/host/host_callbacks.h"
+#include "game/level/level.h"
 #include "shell/bot.h"
 #include "shell/desktop_host.h"
 #include "shell/desktop_platform.h"
@@ -100,6 +102,7 @@ GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
 
 GameRunner::~GameRunner() {
     // The scene graph goes before the GL context its textures live in, and the audio before SDL.
+    level_.reset();
     engine::Stage::resetInstance();
     app_.reset();
     renderer_.reset();
@@ -153,8 +156,14 @@ bool GameRunner::prepare() {
     }
     if (!options_.bot.empty()) bot_ = createBot(options_.bot);
 
-    if (!options_.levelFile.empty() && !engine::Assets::instance().isFileExist(options_.levelFile))
-        return fail("no level file " + options_.levelFile);
+    if (!options_.levelFile.empty()) {
+        // The user's path, relative to where they are, not to the game's data.
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(options_.levelFile, ec);
+        if (ec || !std::filesystem::is_regular_file(abs, ec))
+            return fail("no level file " + options_.levelFile);
+        options_.levelFile = abs.lexically_normal().string();
+    }
 
     recording_.gameVersion = Game::kVersion;
     recording_.level = options_.level;
@@ -194,14 +203,7 @@ bool GameRunner::startScene() {
     }
     Game::sharedGame()->gameMode = options_.mode == GameMode::Time ? 1 : 0;
 
-    if (!options_.levelFile.empty() || options_.level != 0) {
-        // Levels need the level runtime, which is not part of this build yet.
-        return fail(options_.levelFile.empty()
-                        ? "level " + std::to_string(options_.level) +
-                              " cannot be played: this build has no level runtime yet"
-                        : "level file " + options_.levelFile +
-                              " cannot be played: this build has no level runtime yet");
-    }
+    if (!options_.levelFile.empty() || options_.level != 0) return startLevel();
     if (gameHasScenes) {
         stats_.scene = "game";
         return true;
@@ -209,6 +211,36 @@ bool GameRunner::startScene() {
     demo_ = engine::make<EngineDemo>();
     stage.runWithScene(demo_->createScene());
     stats_.scene = "engine-demo";
+    return true;
+}
+
+// A level on its own in a scene: the number's level file, or any file with the base level script.
+bool GameRunner::startLevel() {
+    auto& stage = engine::Stage::instance();
+    engine::Ptr<Level> level;
+    if (!options_.levelFile.empty()) {
+        level = Level::createFromFile(options_.levelFile, 1);
+    } else {
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%02d.xml", options_.level);
+        if (!engine::Assets::instance().isFileExist(name))
+            return fail("there is no level " + std::to_string(options_.level) + ": " + name +
+                        " is not in the game data");
+        level = Level::create(options_.level);
+    }
+    if (!level || !level->world) return fail("the level could not be built");
+    Game* game = Game::sharedGame();
+    game->level = level.get();
+    game->levelNumber = level->number;
+    auto scene = engine::Scene::create();
+    scene->addChild(level);
+    stage.runWithScene(scene);
+    level_ = level;
+    stats_.scene = "level";
+    stats_.hasLevel = true;
+    int bodies = level->world->get().GetBodyCount();
+    engine::log("shell: level %d built from %s with %d bodies", level->number,
+                options_.levelFile.empty() ? "its file" : options_.levelFile.c_str(), bodies);
     return true;
 }
 
@@ -439,10 +471,31 @@ int GameRunner::runWindow() {
 }
 
 void GameRunner::updateStateHash() {
-    auto* scene = engine::Stage::instance().getRunningScene();
     stats_.bodies = 0;
+    if (level_ && level_->world) {
+        // Every body in the world's own order (the same for the same run): where it is, how it is turned and
+        // how it moves, bit for bit.
+        StateHash h;
+        for (const b2Body* b = level_->world->get().GetBodyList(); b; b = b->GetNext()) {
+            h.addFloat(b->GetPosition().x);
+            h.addFloat(b->GetPosition().y);
+            h.addFloat(b->GetAngle());
+            h.addFloat(b->GetLinearVelocity().x);
+            h.addFloat(b->GetLinearVelocity().y);
+            h.addFloat(b->GetAngularVelocity());
+            ++stats_.bodies;
+        }
+        stats_.stateHash = h.hex();
+        stats_.stateHashOf = "physics";
+        Game* game = Game::sharedGame();
+        stats_.outcome = level_->state == 1 ? "won" : level_->state == 2 ? "lost" : "running";
+        stats_.score = game->levelScore;
+        stats_.levelTime = game->levelTime;
+        return;
+    }
+    auto* scene = engine::Stage::instance().getRunningScene();
     if (!scene) return;
-    // No physics runs yet: the scene graph's state stands in, and the JSON says which scene it was.
+    // No physics runs: the scene graph's state stands in, and the JSON says so.
     StateHash h;
     hashNode(scene, h);
     stats_.stateHash = h.hex();

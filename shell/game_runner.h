@@ -18,6 +18,7 @@ class GLContext;
 }  // namespace engine
 
 class AppDelegate;
+class Level;
 
 namespace shell {
 
@@ -44,6 +45,7 @@ class GameRunner {
   private:
     bool prepare();
     bool startScene();
+    bool startLevel();
     int runHeadless();
     int runWindow();
     // One frame: deliver the events, tick, measure. False when the app ended.
@@ -64,6 +66,7 @@ class GameRunner {
     std::unique_ptr<Bot> bot_;
     std::unique_ptr<AppDelegate> app_;
     engine::Ptr<EngineDemo> demo_;
+    engine::Ptr<Level> level_;
     std::unique_ptr<engine::GLContext> headlessContext_;
     std::unique_ptr<SdlGLContext> window_;
     std::unique_ptr<engine::Renderer> renderer_;

@@ -151,6 +151,26 @@ TEST_F(TumboBinary, ARecordingReplaysToTheSameStateTwice) {
     EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), a);
 }
 
+TEST_F(TumboBinary, ALevelFileReplaysToTheSamePhysicsState) {
+    std::string levelFile = std::string(TUMBO_FIXTURE_DIR) + "/levels/elements.xml";
+    auto rec = dir / "level.rec";
+    auto first = run({"--level-file", levelFile, "--frames", "90", "--bot", "right", "--record", rec.string(),
+                      "--stats", (dir / "a.json").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    auto a = readFile(dir / "a.json");
+    EXPECT_EQ(jsonField(a, "scene"), "\"level\"");
+    EXPECT_EQ(jsonField(a, "state_hash_of"), "\"physics\"");
+    EXPECT_NE(jsonField(a, "bodies"), "0");
+    EXPECT_EQ(jsonField(a, "outcome"), "\"running\"");
+    for (const char* name : {"b.json", "c.json"}) {
+        auto again = run({"--replay", rec.string(), "--stats", (dir / name).string()});
+        ASSERT_EQ(again.exitCode, 0) << again.output;
+        auto json = readFile(dir / name);
+        EXPECT_EQ(jsonField(json, "state_hash"), jsonField(a, "state_hash")) << json;
+        EXPECT_EQ(jsonField(json, "bodies"), jsonField(a, "bodies"));
+    }
+}
+
 TEST_F(TumboBinary, StatsSayWhatRanAndWhatItCost) {
     auto r = run({"--frames", "30", "--stats", (dir / "s.json").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -173,6 +193,7 @@ TEST_F(TumboBinary, FailuresAreMessagesWithExitCodesNotCrashes) {
         {{"--nonsense"}, 2, "usage: tumbo"},
         {{"--level-file", (dir / "missing.xml").string(), "--frames", "5"}, 1, "no level file"},
         {{"--replay", (dir / "missing.rec").string()}, 1, "cannot read"},
+        {{"--level", "74", "--frames", "5", "--assets", (dir / "data").string()}, 1, "there is no level 74"},
         {{"--frames", "5", "--screenshot", (dir / "no" / "such" / "dir" / "x.png").string()},
          1,
          "cannot write the screenshot"},
