@@ -38,6 +38,11 @@ void HostCallbacks::loadGameInfo() {
     game().loadFromLocal();
 }
 
+void HostCallbacks::onGoogleSignChanged() {
+    const int code = game().sceneCode;
+    if (code == 1 || code == 3 || code == 6 || code == 8) game().updateScene(code, 0.5f);
+}
+
 bool HostCallbacks::isCloud() {
     return game().isCloud();
 }

@@ -9,6 +9,8 @@ class HostCallbacks {
     static void pause();
     static void unPause();
     static void loadGameInfo();
+    // Rebuilds, 0.5 s later, a main menu, level selection, progress or skins scene on screen.
+    static void onGoogleSignChanged();
     static bool isCloud();
     static void turnCloudOff();
     // Cloud merge: each takes the value only when it is valid and greater than the session's.

@@ -188,4 +188,18 @@ TEST_F(SessionTest, SceneRebuildOnlyForTheSceneOnScreen) {
     Game::setSceneRebuilder(1, nullptr);
 }
 
+TEST_F(SessionTest, SignInChangeRebuildsTheMenusThatShowIt) {
+    std::vector<int> rebuilt;
+    for (int code = 0; code <= 8; ++code)
+        Game::setSceneRebuilder(code, [&rebuilt, code] { rebuilt.push_back(code); });
+    for (int code = 0; code <= 8; ++code) {
+        game()->sceneCode = code;
+        HostCallbacks::onGoogleSignChanged();
+        engine::Stage::instance().tick(0.6f);
+    }
+    EXPECT_EQ(rebuilt, (std::vector<int>{1, 3, 6, 8}));
+    for (int code = 0; code <= 8; ++code)
+        Game::setSceneRebuilder(code, nullptr);
+}
+
 }  // namespace
