@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/clipping_node.h"
 #include "engine/draw_node.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/progress_timer.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
 #include "gl_test_util.h"
@@ -245,4 +247,67 @@ TEST(RendererContext, TexturesMadeOnAnEarlierContextUploadAgain) {
         gl.renderer().endFrame();
         EXPECT_EQ(rgba(at(gl.readBack(), 4, 4)), "0,255,0,255") << "round " << round;
     }
+}
+
+TEST_F(RendererTest, ClippingWithAnEmptyStencilShowsNothingOrEverything) {
+    for (bool inverted : {false, true}) {
+        for (bool withStencilNode : {false, true}) {
+            Ptr<ClippingNode> clip =
+                withStencilNode ? ClippingNode::create(make<Node>()) : ClippingNode::create();
+            clip->setInverted(inverted);
+            Ptr<DrawNode> content = DrawNode::create();
+            content->drawSolidRect(Vec2(0, 0), Vec2(64, 32), Color4F(1, 1, 1, 1));
+            clip->addChild(content);
+            Image img = gl.render(*clip);
+            EXPECT_EQ(rgba(at(img, 30, 15)), inverted ? "255,255,255,255" : "0,0,0,255")
+                << "inverted " << inverted << " stencil node " << withStencilNode;
+        }
+    }
+}
+
+TEST(ProgressTimerShape, OutlinesFollowMidpointRateAndDirection) {
+    Ptr<ProgressTimer> p = ProgressTimer::create(Sprite::create());
+    p->setPercentage(25);
+    using V = std::vector<Vec2>;
+    auto near = [](const V& a, const V& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].distance(b[i]) > 1e-4f) return false;
+        return true;
+    };
+    EXPECT_TRUE(
+        near(p->visibleOutline(), V{{0.5f, 0.5f}, {0.5f, 1}, {1, 1}, {1, 0.5f}}));  // clockwise from 12
+    p->setReverseDirection(true);
+    EXPECT_TRUE(near(p->visibleOutline(), V{{0.5f, 0.5f}, {0.5f, 1}, {0, 1}, {0, 0.5f}}));
+    p->setType(ProgressTimer::Type::Bar);
+    p->setMidpoint(Vec2(1, 0));
+    p->setBarChangeRate(Vec2(1, 0));  // grows leftwards from the right edge, full height
+    EXPECT_TRUE(near(p->visibleOutline(), V{{0.75f, 0}, {1, 0}, {1, 1}, {0.75f, 1}}));
+    p->setPercentage(0);
+    EXPECT_TRUE(p->visibleOutline().empty());
+    for (float bad : {-5.0f, 250.0f, std::nanf("")}) {
+        p->setPercentage(bad);
+        EXPECT_GE(p->getPercentage(), 0);
+        EXPECT_LE(p->getPercentage(), 100);
+    }
+}
+
+TEST(ProgressTimerShape, ProgressActionsMoveThePercentage) {
+    Ptr<ProgressTimer> p = ProgressTimer::create(Sprite::create());
+    p->setPercentage(20);
+    Ptr<ProgressTo> to = ProgressTo::create(0.5f, 100);
+    to->startWithTarget(p);
+    to->step(0.25f);
+    EXPECT_FLOAT_EQ(p->getPercentage(), 60);
+    to->step(0.25f);
+    EXPECT_FLOAT_EQ(p->getPercentage(), 100);
+    EXPECT_TRUE(to->isDone());
+    Ptr<ProgressFromTo> fromTo = ProgressFromTo::create(1, 10, 30);
+    fromTo->startWithTarget(p);
+    fromTo->step(0.5f);
+    EXPECT_FLOAT_EQ(p->getPercentage(), 20);
+    Ptr<Action> copy = fromTo->clone();
+    Ptr<Node> notATimer = make<Node>();
+    copy->startWithTarget(notATimer);  // a plain wait
+    copy->step(2);
 }
