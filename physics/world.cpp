@@ -166,23 +166,16 @@ World::World(const b2Vec2& gravity) : world_(gravity) {
 }
 
 World::~World() {
-    // Take every record off first, then let the world go, then the records (and the sprites they hold): a
-    // sprite's owner going away must not find a half-destroyed world.
-    std::vector<BodyRecord*> records;
+    // Take every record off, let the world free its bodies and joints wholesale (its destructor calls no
+    // listener), and only then release the records and the sprites they hold: a sprite's owner going away must
+    // not find a half-destroyed world. Destroying body by body here would also trip over gear joints.
     for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
-        if (BodyRecord* r = record(b)) records.push_back(r);
+        if (BodyRecord* r = record(b)) dying_.emplace_back(r);
         b->GetUserData().pointer = 0;
     }
     world_.SetDestructionListener(nullptr);
     world_.SetContactListener(nullptr);
-    for (b2Body* b = world_.GetBodyList(); b;) {
-        b2Body* next = b->GetNext();
-        world_.DestroyBody(b);
-        b = next;
-    }
     controllers_.clear();
-    for (BodyRecord* r : records)
-        delete r;
 }
 
 b2Body* World::createBody(const b2BodyDef& def) {

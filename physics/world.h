@@ -96,6 +96,8 @@ class World {
     void destroyGearsOn(b2Joint* joint);
     void runDeferred();
 
+    // Declared before the world so that they outlive it: filled by the destructor.
+    std::vector<std::unique_ptr<BodyRecord>> dying_;
     b2World world_;
     Goodbye goodbye_{*this};
     std::function<void(b2Joint*)> jointGoodbye_;
