@@ -174,6 +174,20 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
         }
         runs.push_back({start, i, pickFont(cp, -1), script});
     }
+    // Spaces between runs of different scripts belong to neither: they go in runs of their own, laid
+    // out in the line's direction, so "Arabic word, Latin word" keeps one space between the two.
+    for (size_t k = 0; k + 1 < runs.size(); ++k) {
+        Run& r = runs[k];
+        if (isNeutralScript(r.script)) continue;
+        size_t end = r.end;
+        while (end > r.begin && text[end - 1] == ' ')
+            --end;
+        if (end == r.end || end == r.begin) continue;
+        Run spaces{end, r.end, r.font, HB_SCRIPT_COMMON};
+        r.end = end;
+        runs.insert(runs.begin() + static_cast<ptrdiff_t>(k) + 1, spaces);
+        ++k;
+    }
 
     // The line reads in the direction of its first strong script; runs are laid out in that order.
     bool rtl = false;

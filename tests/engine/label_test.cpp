@@ -227,6 +227,19 @@ TEST_F(LabelTest, ArabicIsShapedRightToLeft) {
     ASSERT_GE(mixed.size(), 2u);
     // Right-to-left line: "OK" comes first from the left, O before K.
     EXPECT_LT(mixed[0].cluster, mixed[1].cluster);
+
+    // Spaces between scripts stay between them: "OK <arabic> go" reads left to right with one space
+    // on each side of the Arabic word (byte 11 is the space before "go").
+    std::vector<ShapedGlyph> ltr;
+    atlas->shapeLine("OK " + salaam + " go", ltr);
+    ASSERT_GE(ltr.size(), 8u);
+    size_t g = 0;
+    while (g < ltr.size() && ltr[g].cluster != 12)
+        ++g;
+    ASSERT_GT(g, 0u);
+    ASSERT_LT(g, ltr.size());
+    EXPECT_EQ(ltr[g - 1].cluster, 11u);
+    EXPECT_EQ(ltr[2].cluster, 2u);
 }
 
 TEST_F(LabelTest, BitmapFontMetricsKerningAndWrapping) {
