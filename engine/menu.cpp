@@ -96,12 +96,13 @@ void MenuItemSprite::setDisabledImage(Ptr<Node> image) {
 }
 
 void MenuItemSprite::updateImages() {
+    // Selected wins: a disabled item driven by its owner's own touch handling (rating stars) still
+    // shows its pressed picture when told to.
     Node* shown = normal_.get();
-    if (!enabled_) {
-        if (disabled_) shown = disabled_.get();
-    } else if (selected_ && selectedImage_) {
+    if (selected_ && selectedImage_)
         shown = selectedImage_.get();
-    }
+    else if (!enabled_ && disabled_)
+        shown = disabled_.get();
     for (Node* n : {normal_.get(), selectedImage_.get(), disabled_.get()})
         if (n) n->setVisible(n == shown);
 }

@@ -246,6 +246,12 @@ TEST_F(MenuTest, SpriteItemShowsTheImageOfItsState) {
     EXPECT_EQ(shown(), "disabled");
     sprite->setEnabled(true);
     EXPECT_EQ(shown(), "normal");
+    // A disabled item selected by its owner (not by a touch) shows the pressed picture.
+    sprite->setEnabled(false);
+    sprite->selected();
+    EXPECT_EQ(shown(), "selected");
+    sprite->unselected();
+    EXPECT_EQ(shown(), "disabled");
 
     // Without a disabled picture the normal one stays.
     auto plain = MenuItemSprite::create(make<Node>());
