@@ -594,7 +594,6 @@ void Renderer::popStencil() {
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     width = height = 0;
-    rgba.clear();
     if (!ready_) return false;
     flush();
     int vp[4];
@@ -602,14 +601,28 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (vp[2] <= 0 || vp[3] <= 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, context_ ? context_->getFramebuffer() : 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<uint8_t> buf(size_t(vp[2]) * vp[3] * 4);
-    glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-    if (glGetError() != GL_NO_ERROR) return false;
-    // GL rows start at the bottom; images start at the top.
+    // Straight into the caller's buffer (its capacity is reused frame to frame), then flipped in place:
+    // GL rows start at the bottom, images at the top.
     size_t row = size_t(vp[2]) * 4;
-    rgba.resize(buf.size());
-    for (int y = 0; y < vp[3]; ++y)
-        std::memcpy(&rgba[size_t(y) * row], &buf[size_t(vp[3] - 1 - y) * row], row);
+    rgba.resize(row * size_t(vp[3]));
+    while (glGetError() != GL_NO_ERROR) {
+    }  // only this read's error counts
+    glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) {
+        rgba.clear();
+        return false;
+    }
+    uint8_t tmp[4096];
+    for (int y = 0; y < vp[3] / 2; ++y) {
+        uint8_t* top = &rgba[size_t(y) * row];
+        uint8_t* bottom = &rgba[size_t(vp[3] - 1 - y) * row];
+        for (size_t off = 0; off < row; off += sizeof tmp) {
+            size_t n = std::min(sizeof tmp, row - off);
+            std::memcpy(tmp, top + off, n);
+            std::memcpy(top + off, bottom + off, n);
+            std::memcpy(bottom + off, tmp, n);
+        }
+    }
     width = vp[2];
     height = vp[3];
     return true;
