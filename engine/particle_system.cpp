@@ -120,7 +120,11 @@ void ParticleSystem::clearFileCache() {
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& dir, const std::string& key) {
-    auto f = [&](const char* k, float fallback = 0) { return d.has(k) ? d[k].asFloat() : fallback; };
+    // A value that is not a finite number counts as missing.
+    auto f = [&](const char* k, float fallback = 0) {
+        float v = d.has(k) ? d[k].asFloat() : fallback;
+        return std::isfinite(v) ? v : fallback;
+    };
     auto color = [&](const char* prefix) {
         std::string p = prefix;
         return Color4F(f((p + "Red").c_str()), f((p + "Green").c_str()), f((p + "Blue").c_str()),
