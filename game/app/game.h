@@ -17,6 +17,9 @@
 #include "engine/texture.h"
 
 class Level;
+namespace engine {
+class Scene;
+}
 
 class Game : public engine::Node {
   public:
@@ -177,6 +180,31 @@ class Game : public engine::Node {
     // --- pause and resume of the whole game ---
     void pause();
     void resume();
+
+    // ===== scene flow around the levels (scene_flow.cpp; added by the level loop's owner) =====
+    // The scene of level n: its background, the level layer, its in-level menu.
+    engine::Ptr<engine::Scene> levelScene(int n);
+    // The level being played again from the last checkpoint, through a 0.5 s fade.
+    void replaceLevel();
+    // Restart after a loss or from the pause menu.
+    void resetLevel();
+    // After a won level: the next level with the ball carried over, or after a boss the level selection.
+    void nextLevel();
+    void exitLevel();
+    void exitGame();
+    // The host's analytics hear of every death of the ball.
+    void sendPlayerDieEvent();
+    // Who builds what around a level. The level scripts register the factory of their levels (the base
+    // level builds any level file generically until then); the background, the in-level menu and the level
+    // selection register theirs. A missing one is left out.
+    using LevelFactory = std::function<engine::Ptr<Level>(int n)>;
+    using LevelLayerFactory = std::function<engine::Ptr<engine::Node>(Level* level)>;
+    using VolumeSceneFactory = std::function<engine::Ptr<engine::Scene>(int volume)>;
+    static void setLevelFactory(LevelFactory f);
+    static void setBackgroundFactory(LevelLayerFactory f);
+    static void setLevelMenuFactory(LevelLayerFactory f);
+    static void setLevelSelectionFactory(VolumeSceneFactory f);
+    // ===== end of scene flow =====
 
     // --- atlases, music and effects ---
     void addGraphics(const std::string& name);
