@@ -1,5 +1,6 @@
 #include "shell/game_runner.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -31,6 +32,7 @@
 #include "shell/desktop_host.h"
 #include "shell/desktop_platform.h"
 #include "shell/engine_demo.h"
+#include "shell/level_sense.h"
 #include "shell/sdl_audio.h"
 #include "shell/sdl_gl_context.h"
 #include "shell/sdl_input.h"
@@ -284,6 +286,7 @@ void GameRunner::botInput(std::vector<InputEvent>& out) {
     BotView view;
     view.frame = frameIndex_;
     if (demo_) view = demo_->view(frameIndex_);
+    if (level_) view = senseLevel(*level_, frameIndex_);
     bot_->think(view, out);
 }
 
@@ -298,12 +301,19 @@ bool GameRunner::frame(InputFrame in) {
     auto t1 = Clock::now();
     stage.tick(in.dt);
     double tick = secondsSince(t1);
-    double render = 0;
+    double render = 0, finishGl = 0;
     if (renderer_ && renderer_->isReady()) {
         render = renderer_->getStats().frameTime;
-        stats_.phase(Phase::Rendering).add(render);
+        if (headlessContext_) {
+            // Off screen nothing waits for the rasteriser, which would queue frame after frame and bill the
+            // whole run to the exit; waiting here keeps memory flat and puts each frame's cost in its frame.
+            auto t2 = Clock::now();
+            glFinish();
+            finishGl = secondsSince(t2);
+        }
+        stats_.phase(Phase::Rendering).add(render + finishGl);
     }
-    // Without a level everything but drawing is the scene's own update.
+    // Without a level loop everything but drawing is the scene's own update.
     stats_.phase(Phase::Objects).add(std::max(0.0, tick - render));
     ++frameIndex_;
     stats_.frames = frameIndex_;
