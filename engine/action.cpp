@@ -46,7 +46,7 @@ void ActionInterval::step(float dt) {
 float ActionInterval::stepCarry(float dt) {
     if (!(dt > 0)) dt = 0;
     elapsed_ += dt;
-    bool done = isDone();
+    bool done = ActionInterval::isDone();  // not virtual: this is every action's every frame
     float t = done || duration_ <= 0 ? 1.0f : static_cast<float>(elapsed_ / duration_);
     update(t);
     if (!done) return -1;
@@ -68,15 +68,9 @@ void ActionInstant::step(float) {
 ActionRunner::ActionRunner() = default;
 
 ActionRunner::~ActionRunner() {
-    // Stop without touching targets that may already be gone: only clear the actions' links.
-    for (auto& e : elements_)
-        for (auto& a : e->actions)
-            if (a) a->Action::stop();
-}
-
-ActionRunner::Element* ActionRunner::find(const Node* target) const {
-    auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? nullptr : it->second;
+    // Only clear the actions' links: targets may already be gone, and their code must not run now.
+    for (auto& e : entries_)
+        if (e.action) e.action->Action::stop();
 }
 
 void ActionRunner::addAction(Ptr<Action> action, Node* target, bool paused) {
@@ -85,142 +79,116 @@ void ActionRunner::addAction(Ptr<Action> action, Node* target, bool paused) {
         log("ActionRunner: action is already running; run a clone instead");
         return;
     }
-    Element* e = find(target);
-    if (!e) {
-        elements_.push_back(std::make_unique<Element>(Element{target, {}, paused}));
-        e = elements_.back().get();
-        byTarget_[target] = e;
-    }
-    e->actions.push_back(action);
-    action->startWithTarget(target);
+    if (paused) target->actionsPaused_ = true;
+    ++target->actionCount_;
+    ++live_;
+    Action* a = action.get();
+    entries_.push_back({std::move(action), target});
+    a->startWithTarget(target);
 }
 
-void ActionRunner::removeAt(Element& e, size_t index) {
-    Ptr<Action> a = std::move(e.actions[index]);
-    if (stepping_) {
-        dirty_ = true;  // the slot stays as a hole until the step is over
-    } else {
-        e.actions.erase(e.actions.begin() + static_cast<long>(index));
-    }
-    if (a && a->getTarget()) a->stop();
+void ActionRunner::removeAt(size_t index) {
+    Entry& e = entries_[index];
+    Ptr<Action> a = std::move(e.action);
+    if (!a) return;
+    --e.target->actionCount_;
+    --live_;
+    dirty_ = true;  // the hole goes at the next sweep
+    if (a->getTarget()) a->stop();
+    if (stepping_) graveyard_.push_back(std::move(a));
 }
 
 void ActionRunner::removeAction(Action* action) {
-    if (!action) return;
-    Element* e = find(action->getTarget());
-    if (!e) return;
-    for (size_t i = 0; i < e->actions.size(); ++i)
-        if (e->actions[i].get() == action) {
-            removeAt(*e, i);
+    if (!action || !action->getTarget()) return;
+    const Node* t = action->getTarget();
+    if (t->actionCount_ == 0) return;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].action.get() == action) {
+            removeAt(i);
             return;
         }
 }
 
 void ActionRunner::removeActionByTag(int tag, const Node* target) {
-    Element* e = find(target);
-    if (!e || tag == Action::kInvalidTag) return;
-    for (size_t i = 0; i < e->actions.size(); ++i)
-        if (e->actions[i] && e->actions[i]->getTag() == tag) {
-            removeAt(*e, i);
+    if (!target || target->actionCount_ == 0 || tag == Action::kInvalidTag) return;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].target == target && entries_[i].action && entries_[i].action->getTag() == tag) {
+            removeAt(i);
             return;
         }
 }
 
 void ActionRunner::removeAllActionsFromTarget(const Node* target) {
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return;
-    Element* e = it->second;
-    byTarget_.erase(it);
-    e->removed = true;
-    dirty_ = true;
-    // Take the actions out first: stopping one may run code that touches this runner again.
-    std::vector<Ptr<Action>> actions = std::move(e->actions);
-    e->actions.clear();
-    for (auto& a : actions)
-        if (a && a->getTarget()) a->stop();
-    sweep();
+    if (!target || target->actionCount_ == 0) return;
+    // Stopping one may run code that touches this runner again: walk by index and re-check.
+    for (size_t i = 0; i < entries_.size() && target->actionCount_ > 0; ++i)
+        if (entries_[i].target == target && entries_[i].action) removeAt(i);
 }
 
 void ActionRunner::removeAllActions() {
-    std::vector<const Node*> targets;
-    for (auto& [t, e] : byTarget_)
-        targets.push_back(t);
-    for (auto* t : targets)
-        removeAllActionsFromTarget(t);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].action) removeAt(i);
+    sweep();
 }
 
 Action* ActionRunner::getActionByTag(int tag, const Node* target) const {
-    Element* e = find(target);
-    if (!e || tag == Action::kInvalidTag) return nullptr;
-    for (auto& a : e->actions)
-        if (a && a->getTag() == tag) return a.get();
+    if (!target || target->actionCount_ == 0 || tag == Action::kInvalidTag) return nullptr;
+    for (auto& e : entries_)
+        if (e.target == target && e.action && e.action->getTag() == tag) return e.action.get();
     return nullptr;
 }
 
 size_t ActionRunner::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Element* e = find(target);
-    if (!e) return 0;
-    return static_cast<size_t>(
-        std::count_if(e->actions.begin(), e->actions.end(), [](auto& a) { return bool(a); }));
+    return target ? target->actionCount_ : 0;
 }
 
 size_t ActionRunner::getNumberOfRunningActions() const {
-    size_t n = 0;
-    for (auto& [t, e] : byTarget_)
-        n += getNumberOfRunningActionsInTarget(t);
-    return n;
+    return live_;
 }
 
 void ActionRunner::pauseTarget(const Node* target) {
-    if (Element* e = find(target)) e->paused = true;
+    if (target) const_cast<Node*>(target)->actionsPaused_ = true;
 }
 void ActionRunner::resumeTarget(const Node* target) {
-    if (Element* e = find(target)) e->paused = false;
+    if (target) const_cast<Node*>(target)->actionsPaused_ = false;
 }
 bool ActionRunner::isTargetPaused(const Node* target) const {
-    Element* e = find(target);
-    return e && e->paused;
+    return target && target->actionsPaused_;
 }
 
 void ActionRunner::sweep() {
     if (stepping_ || !dirty_) return;
     dirty_ = false;
-    for (auto& e : elements_)
-        if (!e->removed) std::erase_if(e->actions, [](const Ptr<Action>& a) { return !a; });
-    std::erase_if(elements_,
-                  [](const std::unique_ptr<Element>& e) { return e->removed || e->actions.empty(); });
-    // Elements that were emptied are gone from the list; forget them in the index too.
-    if (byTarget_.size() != elements_.size()) {
-        byTarget_.clear();
-        for (auto& e : elements_)
-            byTarget_[e->target] = e.get();
-    }
+    std::erase_if(entries_, [](const Entry& e) { return !e.action; });
 }
 
 void ActionRunner::update(float dt) {
+    sweep();
     ++stepping_;
-    const size_t nElements = elements_.size();
-    for (size_t i = 0; i < nElements; ++i) {
-        Element* e = elements_[i].get();
-        if (e->removed || e->paused) continue;
-        // Keep the target alive while its actions run (an action may remove it from its parent).
-        Ptr<Node> keep(e->target->refCount() > 0 ? e->target : nullptr);
-        const size_t nActions = e->actions.size();
-        for (size_t j = 0; j < nActions && !e->removed && !e->paused; ++j) {
-            Ptr<Action> a = e->actions[j];
-            if (!a) continue;
-            a->step(dt);
-            if (e->removed || j >= e->actions.size() || e->actions[j] != a) continue;  // removed while it ran
-            if (a->isDone()) {
-                e->actions[j].reset();
-                dirty_ = true;
-                if (a->getTarget()) a->stop();
-            }
+    const size_t n = entries_.size();  // entries added while stepping wait for the next frame
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        // The frame is bound by memory latency, not arithmetic: start fetching what comes next.
+        if (i + kAhead < n) {
+            __builtin_prefetch(entries_[i + kAhead].action.get());
+            __builtin_prefetch(entries_[i + kAhead].target);
         }
-        if (e->actions.empty()) dirty_ = true;
+        Entry& e = entries_[i];
+        Action* a = e.action.get();
+        if (!a) continue;
+        Node* target = e.target;
+        if (target->actionsPaused_) continue;
+        // Keep the target alive while its action runs (it may remove the node from its parent); a
+        // removed action waits in the graveyard.
+        Ptr<Node> keepTarget(target->refCount() > 0 ? target : nullptr);
+        a->step(dt);
+        // By index again: the step may have appended entries (reallocating) or removed this one.
+        Entry& now = entries_[i];
+        if (now.action.get() == a && a->isDone()) removeAt(i);
     }
     --stepping_;
-    if (!stepping_) sweep();
+    sweep();
+    if (!stepping_) graveyard_.clear();
 }
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 // the ones of nodes that were cleaned up.
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/ref.h"
@@ -80,9 +79,9 @@ class ActionInstant : public FiniteTimeAction {
     bool done_ = false;
 };
 
-// Runs the actions of every node. Targets are not owned: a node removes its actions when it is cleaned
-// up or destroyed. Adding or removing actions while stepping is safe; actions added during a step
-// are first stepped on the next frame.
+// Runs the actions of every node, in the order they were started. Targets are not owned: a node
+// removes its actions when it is cleaned up or destroyed. Adding or removing actions while stepping is
+// safe; actions added during a step are first stepped on the next frame.
 class ActionRunner {
   public:
     ActionRunner();
@@ -106,18 +105,18 @@ class ActionRunner {
     void update(float dt);
 
   private:
-    struct Element {
+    // One flat array, so a frame walks memory in order; removed entries leave a hole until the next sweep.
+    struct Entry {
+        Ptr<Action> action;
         Node* target;  // not owned
-        std::vector<Ptr<Action>> actions;
-        bool paused = false;
-        bool removed = false;
     };
-    Element* find(const Node* target) const;
-    void removeAt(Element& e, size_t index);
+    void removeAt(size_t index);
     void sweep();
 
-    std::vector<std::unique_ptr<Element>> elements_;
-    std::unordered_map<const Node*, Element*> byTarget_;
+    std::vector<Entry> entries_;
+    // Actions removed while stepping: released once the step is over, since one of them may be running.
+    std::vector<Ptr<Action>> graveyard_;
+    size_t live_ = 0;
     int stepping_ = 0;
     bool dirty_ = false;
 };

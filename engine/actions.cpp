@@ -229,11 +229,10 @@ Ptr<Action> DelayTime::clone() const {
 // --- sequence ---
 
 Sequence::Sequence(std::vector<Ptr<FiniteTimeAction>> actions) {
-    std::erase_if(actions, [](const Ptr<FiniteTimeAction>& a) { return !a; });
-    actions_ = std::move(actions);
     float t = 0;
-    for (auto& a : actions_) {
-        starts_.push_back(t);
+    for (auto& a : actions) {
+        if (!a) continue;
+        steps_.push_back({a, t});
         t += a->getDuration();
     }
     setDuration(t);
@@ -245,8 +244,8 @@ Ptr<Sequence> Sequence::create(std::vector<Ptr<FiniteTimeAction>> actions) {
 
 Ptr<Action> Sequence::clone() const {
     std::vector<Ptr<FiniteTimeAction>> copies;
-    for (auto& a : actions_)
-        copies.push_back(a->cloneFinite());
+    for (auto& s : steps_)
+        copies.push_back(s.action->cloneFinite());
     return create(std::move(copies));
 }
 
@@ -257,7 +256,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < actions_.size()) actions_[current_]->stop();
+    if (currentStarted_ && current_ < steps_.size()) steps_[current_].action->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
@@ -267,14 +266,15 @@ void Sequence::update(float t) {
     const float now = t * duration_;
     // Finish every step this time has passed, in order, then bring the current one up to date.
     // A step may stop us (a callback that stops the node's actions): stop at once then.
-    while (target_ && current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_].get();
+    while (target_ && current_ < steps_.size()) {
+        const Step& s = steps_[current_];
+        FiniteTimeAction* a = s.action.get();
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
         float d = a->getDuration();
-        if (toEnd || now >= starts_[current_] + d) {
+        if (toEnd || now >= s.start + d) {
             a->update(1);
             if (!target_) return;
             a->stop();
@@ -282,7 +282,7 @@ void Sequence::update(float t) {
             currentStarted_ = false;
             continue;
         }
-        a->update((now - starts_[current_]) / d);
+        a->update((now - s.start) / d);
         break;
     }
 }

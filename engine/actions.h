@@ -201,8 +201,11 @@ class Sequence : public ActionInterval {
 
   private:
     explicit Sequence(std::vector<Ptr<FiniteTimeAction>> actions);
-    std::vector<Ptr<FiniteTimeAction>> actions_;
-    std::vector<float> starts_;
+    struct Step {
+        Ptr<FiniteTimeAction> action;
+        float start;  // seconds from the sequence's start
+    };
+    std::vector<Step> steps_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };

@@ -126,8 +126,7 @@ const std::vector<Ptr<Node>>& Node::getChildren() const {
     return children_;
 }
 
-void Node::sortChildrenIfNeeded() const {
-    if (!childrenDirty_) return;
+void Node::sortChildren() const {
     std::sort(children_.begin(), children_.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
         return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->orderOfArrival_ < b->orderOfArrival_;
     });
@@ -240,8 +239,7 @@ void Node::setRotation(float degrees) {
 
 // --- transforms ---
 
-AffineTransform Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+AffineTransform Node::rebuildTransform() const {
     // position * [anchor when ignored] * rotation * scale * (-anchor): the anchor is the pivot of rotation
     // and scale; normally it also sits on the position, while scenes and layers put their origin there.
     float cs = 1, sn = 0;
@@ -430,13 +428,27 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
     AffineTransform t = parentTransform * nodeToParentTransform();
     sortChildrenIfNeeded();
-    size_t i = 0;
     // By index: a draw hook must not change the tree, but if it does we stay in bounds.
-    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {
+        prefetchChild(i + kPrefetchAhead);
         children_[i]->visit(renderer, t);
+    }
     draw(renderer, t);
-    for (; i < children_.size(); ++i)
+    for (; i < children_.size(); ++i) {
+        prefetchChild(i + kPrefetchAhead);
         children_[i]->visit(renderer, t);
+    }
+}
+
+// Big trees are bound by memory latency: each child is its own allocation. Ask for the hot part of a
+// child (its first two cache lines) a few places ahead, so it has arrived by the time it is drawn.
+void Node::prefetchChild(size_t index) const {
+    if (index >= children_.size()) return;
+    const char* p = reinterpret_cast<const char*>(children_[index].get());
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 127);
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

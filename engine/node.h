@@ -101,7 +101,10 @@ class Node : public RefCounted {
     virtual void setRotation(float degrees);
 
     // --- transforms ---
-    AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToParentTransform() const {
+        if (!transformDirty_) return transform_;
+        return rebuildTransform();
+    }
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverse(); }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
@@ -160,7 +163,9 @@ class Node : public RefCounted {
     // Hooks for subclasses that cache something depending on the transform or colour.
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
-    void sortChildrenIfNeeded() const;
+    void sortChildrenIfNeeded() const {
+        if (childrenDirty_) sortChildren();
+    }
     // Subclasses that set geometry fields themselves call this so the cached transform is rebuilt.
     void markTransformDirty() { transformDirty_ = true; }
 
@@ -169,23 +174,16 @@ class Node : public RefCounted {
 
   private:
     void detachChild(Node* child, size_t index, bool cleanup);
+    AffineTransform rebuildTransform() const;
+    void sortChildren() const;
+    static constexpr size_t kPrefetchAhead = 12;
+    void prefetchChild(size_t index) const;
 
+    // What every frame touches comes first, close to the reference count, so that stepping an action
+    // and drawing a node read as few cache lines as possible.
+    bool visible_ = true;
     mutable bool childrenDirty_ = false;
     int zOrder_ = 0;
-    unsigned orderOfArrival_ = 0;
-    int tag_ = kInvalidTag;
-    std::string userData_;
-    std::string name_;
-    Ptr<RefCounted> userObject_;
-
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
-    uint8_t displayedOpacity_ = 255;
-    bool cascadeOpacity_ = false;
-    Color3B color_;
-    Color3B displayedColor_;
-    bool cascadeColor_ = false;
-
     Vec2 position_;
     Vec2 anchorPoint_;
     Size contentSize_;
@@ -198,6 +196,24 @@ class Node : public RefCounted {
     // Built lazily: most nodes move far more often than anything asks for their transform.
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
+
+    // Kept here for the action runner, so its frame loop needs no per-target look-up.
+    friend class ActionRunner;
+    bool actionsPaused_ = false;
+    unsigned actionCount_ = 0;
+
+    unsigned orderOfArrival_ = 0;
+    int tag_ = kInvalidTag;
+    std::string userData_;
+    std::string name_;
+    Ptr<RefCounted> userObject_;
+
+    uint8_t opacity_ = 255;
+    uint8_t displayedOpacity_ = 255;
+    bool cascadeOpacity_ = false;
+    Color3B color_;
+    Color3B displayedColor_;
+    bool cascadeColor_ = false;
 };
 
 }  // namespace engine
