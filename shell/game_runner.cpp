@@ -313,8 +313,14 @@ bool GameRunner::frame(InputFrame in) {
         }
         stats_.phase(Phase::Rendering).add(render + finishGl);
     }
-    // Without a level loop everything but drawing is the scene's own update.
-    stats_.phase(Phase::Objects).add(std::max(0.0, tick - render));
+    // Box2D times its own step; the rest of the update is the objects' (and the scene's) work.
+    double physicsTime = 0;
+    if (level_ && level_->world && level_->frameCount() != levelFrames_) {
+        levelFrames_ = level_->frameCount();
+        physicsTime = static_cast<double>(level_->world->get().GetProfile().step) / 1000.0;
+        stats_.phase(Phase::Physics).add(physicsTime);
+    }
+    stats_.phase(Phase::Objects).add(std::max(0.0, tick - render - physicsTime));
     ++frameIndex_;
     stats_.frames = frameIndex_;
 

@@ -71,6 +71,7 @@ class GameRunner {
     std::unique_ptr<SdlGLContext> window_;
     std::unique_ptr<engine::Renderer> renderer_;
     long frameIndex_ = 0;
+    long levelFrames_ = 0;  // the level loop's frame count at the last measurement
     bool failed_ = false;
     bool background_ = false;
     bool sdlVideo_ = false;
