@@ -302,6 +302,38 @@ TEST(LevelFile, RopeHoldsOnlyAtItsFullLength) {
     EXPECT_NEAR(b2Distance(hook->GetPosition(), box->GetPosition()), 3.0f, 0.02f);
 }
 
+// Inputs the fuzzer found that once crashed Box2D: each builds, steps and tears down cleanly, saying why it
+// left something out.
+TEST(LevelFile, InputsFoundByFuzzing) {
+    struct Case {
+        const char* file;
+        const char* logged;  // null: nothing in particular
+        bool hasGear;        // the crash needed a gear joint that was built
+    };
+    for (const Case& c : {Case{"fuzz_gear_on_static_body.xml", "gear joint needs dynamic bodies", false},
+                          Case{"fuzz_reversed_prismatic_limits.xml", "swapped", false},
+                          Case{"fuzz_gear_teardown.xml", nullptr, true}}) {
+        engine::LogCapture log;
+        for (bool close : {true, false}) {
+            auto b = build(fixture(c.file), 576, close);
+            bool gear = false;
+            for (b2Joint* j = b->world->get().GetJointList(); j; j = j->GetNext())
+                gear |= j->GetType() == e_gearJoint;
+            EXPECT_EQ(gear, c.hasGear) << c.file;
+            for (b2Body* body = b->world->get().GetBodyList(); body; body = body->GetNext())
+                body->SetAwake(true);
+            for (int i = 0; i < 30; ++i)
+                b->world->step(1.0f / 30, 8, 3);
+            // Half the bodies go (with their joints and the gears on those), the rest with the world.
+            int n = 0;
+            for (auto& [name, body] : b->physics.bodies)
+                if (body && n++ % 2 == 0) b->world->destroyBody(body);
+            b->world->step(1.0f / 30, 8, 3);
+        }
+        if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << c.file;
+    }
+}
+
 TEST(LevelFile, LoadsAlongTheSearchPaths) {
     engine::Assets::resetInstance();
     engine::Assets::instance().addSearchPath(std::string(TUMBO_FIXTURE_DIR) + "/levels");
