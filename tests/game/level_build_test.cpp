@@ -149,8 +149,9 @@ TEST_F(LevelBuild, CreationOrderIsDrawingOrder) {
     std::vector<std::string> drawn;
     for (const auto& child : level->getChildren())
         drawn.push_back(child->getUserData());
-    // Equal z keeps creation order; "z" moves a sprite by 5 per step; body_4 has no picture.
-    EXPECT_EQ(drawn, (std::vector<std::string>{"body_5", "body_0", "body_1", "body_3", "body_2"}));
+    // Equal z keeps creation order (the ball comes before the generic bodies); "z" moves a sprite by 5 per
+    // step; body_4 has no picture.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"body_5", "playerBall", "body_0", "body_1", "body_3", "body_2"}));
     EXPECT_EQ(level->getSprite("body_2")->getZOrder(), 5);
     EXPECT_EQ(level->getSprite("body_5")->getZOrder(), -5);
 }
@@ -281,9 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenLevel{"empty file", "", "empty file", 1},
         BrokenLevel{"not XML", "this is not a level", "no root element", 1},
+        // What parsed is kept: body_1 is there, without its attributes.
         BrokenLevel{
             "cut short",
-            "<l><body_0 x=\"10\" y=\"10\" geom=\"0\"><radius>5</radius></body_0><body_1 x=", "XML error", 2},
+            "<l><body_0 x=\"10\" y=\"10\" geom=\"0\"><radius>5</radius></body_0><body_1 x=", "XML error", 3},
         BrokenLevel{"NaN frame", "<l><frame x=\"nan\" w=\"100\" h=\"100\"/></l>", "\"frame\" is not finite",
                     1},
         BrokenLevel{"infinite position", "<l><body_0 x=\"1e999\" geom=\"0\"/><body_1 geom=\"0\"/></l>",

@@ -330,7 +330,9 @@ TEST(LevelFile, InputsFoundByFuzzing) {
                 if (body && n++ % 2 == 0) b->world->destroyBody(body);
             b->world->step(1.0f / 30, 8, 3);
         }
-        if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << c.file;
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << c.file;
+        }
     }
 }
 
