@@ -13,6 +13,7 @@
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
+#include "game/level/generic_level.h"
 #include "game/level/level.h"
 #include "game/level/level_hud.h"
 
@@ -59,7 +60,7 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
     engine::Ptr<engine::Scene> scene = engine::Scene::create();
     engine::Ptr<Level> built;
     if (factories().level) built = factories().level(n);
-    if (!built) built = Level::create(n);
+    if (!built) built = createGenericLevel(n);
     level = built.get();
     built->inScene = true;
 
