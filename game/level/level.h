@@ -1,13 +1,11 @@
 #pragma once
-// The layer of one played level: its physics world, the sprites and bodies its
-// file describes, its joints, and the services the level scripts build the rest
-// with (bodies and sprites by element name, object factories, look-ups,
-// animations).
+// The layer of one played level: its physics world, the sprites and bodies its file describes, its joints,
+// and the services the level scripts build the rest with (bodies and sprites by element name, object
+// factories, look-ups, animations).
 //
-// Every body made from the file has a sprite: the drawn one, or an invisible
-// one that only carries the element name. The sprite's user data is the element
-// name; a game object's sprite carries the object as its user object.
-// physics::record(body)->sprite holds it.
+// Every body made from the file has a sprite: the drawn one, or an invisible one that only carries the
+// element name. The sprite's user data is the element name; a game object's sprite carries the object as its
+// user object. physics::record(body)->sprite holds it.
 
 #include <box2d/box2d.h>
 
@@ -55,166 +53,220 @@ class Stairs;
 class Emitter;
 // --- added for the level loop, score and contacts ---
 class GameObject;
+class LevelHud;
+class ContactListener;
 namespace engine {
 class KeyListener;
 class Renderer;
-} // namespace engine
+}
 // --- end of additions ---
 
-// A camera view point: x in points, f a fraction of the screen width, y in
-// points.
+// A camera view point: x in points, f a fraction of the screen width, y in points.
 struct ViewPoint {
-  float x = 0, f = 0, y = 0;
+    float x = 0, f = 0, y = 0;
 };
 
 class Level : public engine::Layer {
 public:
-  // Level n (1..75) from "level_%02d.xml".
-  explicit Level(int n);
-  // Level n's rules with any level file (the shell's --level-file, tools,
-  // tests). A missing or broken file gives a level built as far as the file
-  // allows.
-  Level(int n, const std::string &fileName);
-  static engine::Ptr<Level> create(int n);
-  static engine::Ptr<Level> createFromFile(const std::string &fileName,
-                                           int n = 1);
-  ~Level() override;
+    // Level n (1..75) from "level_%02d.xml".
+    explicit Level(int n);
+    // Level n's rules with any level file (the shell's --level-file, tools, tests). A missing or broken file
+    // gives a level built as far as the file allows.
+    Level(int n, const std::string& fileName);
+    static engine::Ptr<Level> create(int n);
+    static engine::Ptr<Level> createFromFile(const std::string& fileName, int n = 1);
+    ~Level() override;
 
-  // --- fields, in the order the game declares them ---
-  b2Body *frameLeft = nullptr;
-  b2Body *frameRight = nullptr;
-  int number = 1;
-  int vol = 1;
-  int state = 0; // 0 playing, 1 won, 2 lost
-  bool isBoss = false;
-  bool musicReady = false;
-  LevelFile doc;
-  pugi::xml_node root;
-  std::unique_ptr<physics::World> world;
-  b2Body *ground = nullptr;
-  engine::Rect bounds;
-  float leftLimit = 0;
-  float winX = 0;
-  std::vector<ViewPoint> viewPoints;
-  std::vector<engine::Vec2> checkPoints;
-  Player *player = nullptr; // not owned
-  bool leftPressed = false, rightPressed = false, jumpPressed = false;
-  float impulseScale = 1.0f;
-  int segmentScore = 0, maxScore = 0, segmentStars = 0, segmentKills = 0,
-      segmentJumps = 0;
-  float segmentBlast = 0;
-  InGameMenu *menu = nullptr;       // not owned
-  Background *background = nullptr; // not owned
-  bool inScene = false;
-  float startHealth = 30;
-  b2Body *winTeleport = nullptr;
-  float gravity = 15;
-  bool isTab4 = false;
-  KeyDoor *keyDoor = nullptr;
-  std::vector<engine::Node *> emitters, stairs; // not owned
+    // --- fields, in the order the game declares them ---
+    b2Body* frameLeft = nullptr;
+    b2Body* frameRight = nullptr;
+    int number = 1;
+    int vol = 1;
+    int state = 0;  // 0 playing, 1 won, 2 lost
+    bool isBoss = false;
+    bool musicReady = false;
+    LevelFile doc;
+    pugi::xml_node root;
+    std::unique_ptr<physics::World> world;
+    b2Body* ground = nullptr;
+    engine::Rect bounds;
+    float leftLimit = 0;
+    float winX = 0;
+    std::vector<ViewPoint> viewPoints;
+    std::vector<engine::Vec2> checkPoints;
+    Player* player = nullptr;  // not owned
+    bool leftPressed = false, rightPressed = false, jumpPressed = false;
+    float impulseScale = 1.0f;
+    int segmentScore = 0, maxScore = 0, segmentStars = 0, segmentKills = 0, segmentJumps = 0;
+    float segmentBlast = 0;
+    InGameMenu* menu = nullptr;            // not owned
+    Background* background = nullptr;      // not owned
+    bool inScene = false;
+    float startHealth = 30;
+    b2Body* winTeleport = nullptr;
+    float gravity = 15;
+    bool isTab4 = false;
+    KeyDoor* keyDoor = nullptr;
+    std::vector<engine::Node*> emitters, stairs;  // not owned
 
-  // --- construction services, by element name ---
-  // The element's body with an invisible name-carrying sprite; null (logged)
-  // when the element is missing or cannot be placed.
-  b2Body *createBody(const std::string &name);
-  // A sprite of frame `frame` placed by the element `name`, added to the layer
-  // at z 5 x "z". A missing frame gives an empty sprite (the frame cache logs
-  // it).
-  engine::Sprite *createSpriteWithGraphics(const std::string &name,
-                                           const std::string &frame,
-                                           bool isPiece = false);
-  engine::Sprite *createSprite(const std::string &name) {
-    return createSpriteWithGraphics(name, name, false);
-  }
-  // The sprite, then the body, whose sprite it becomes.
-  b2Body *createSpriteWithGraphicsAndBody(const std::string &name,
-                                          const std::string &frame);
-  b2Body *createSpriteAndBody(const std::string &name) {
-    return createSpriteWithGraphicsAndBody(name, name);
-  }
-  // Every joint of "joints", numbered 1, 2, ... in document order (the numbers
-  // getJoint answers to).
-  void createJoints();
+    // --- construction services, by element name ---
+    // The element's body with an invisible name-carrying sprite; null (logged) when the element is missing or
+    // cannot be placed.
+    b2Body* createBody(const std::string& name);
+    // A sprite of frame `frame` placed by the element `name`, added to the layer at z 5 x "z". A missing frame
+    // gives an empty sprite (the frame cache logs it).
+    engine::Sprite* createSpriteWithGraphics(const std::string& name, const std::string& frame, bool isPiece = false);
+    engine::Sprite* createSprite(const std::string& name) { return createSpriteWithGraphics(name, name, false); }
+    // The sprite, then the body, whose sprite it becomes.
+    b2Body* createSpriteWithGraphicsAndBody(const std::string& name, const std::string& frame);
+    b2Body* createSpriteAndBody(const std::string& name) { return createSpriteWithGraphicsAndBody(name, name); }
+    // Every joint of "joints", numbered 1, 2, ... in document order (the numbers getJoint answers to).
+    void createJoints();
 
-  // --- look-ups ---
-  engine::Sprite *getSprite(const std::string &name) const;
-  b2Body *getBody(const std::string &name) const;
-  b2Joint *getJoint(int n) const;
-  // The game object on the body's sprite, or null.
-  GameObject *getBodyObject(b2Body *body) const;
-  static bool isSprite(const std::string &frame);
-  // The body's sprite, or null: the one way from a body to its sprite.
-  static engine::Sprite *spriteOf(const b2Body *body);
+    // --- look-ups ---
+    engine::Sprite* getSprite(const std::string& name) const;
+    b2Body* getBody(const std::string& name) const;
+    b2Joint* getJoint(int n) const;
+    // The game object on the body's sprite, or null.
+    GameObject* getBodyObject(b2Body* body) const;
+    static bool isSprite(const std::string& frame);
+    // The body's sprite, or null: the one way from a body to its sprite.
+    static engine::Sprite* spriteOf(const b2Body* body);
 
-  // --- object factories ---
-  // The classes they make belong to the actors and mechanisms; until those are
-  // built each factory logs and answers null.
-  RollBox *createRollBox(const std::string &name);
-  TaranBox *createTaranBox(const std::string &name);
-  NinjaBox *createNinjaBox(const std::string &name);
-  BombBox *createBombBox(const std::string &name);
-  AlienBox *createAlienBox(const std::string &name);
-  BoomBox *createBoomBox(const std::string &name);
-  BossBox *createBossBox(int n);
-  Water *createWater(const std::string &name, float f);
-  Blade *createBlade(const std::string &name);
-  Button *createButton(const std::string &name);
-  Presser *createPresser(const std::string &name);
-  MovePlatform *createMovePlatform(const std::string &name);
-  LaserTurner *createLaserTurner(const std::string &name);
-  Graviton *createGraviton(const std::string &name);
-  Door *createDoor(const std::string &name, Button *button);
-  Platform *createPlatform(const std::string &name, Button *button);
-  Laser *createLaser(const std::string &name, Presser *presser);
-  Conveer *createConveer(const std::string &name, Presser *presser);
-  Lift *createLift(const std::string &name, Presser *presser);
-  Hammer *createHammer(const std::string &name, Presser *presser);
-  Trolley *createTrolley(const std::string &name, Presser *presser);
-  LaserWheel *createLaserWheel(const std::string &name, Presser *presser);
-  LaserLine *createLaserLine(const std::string &name, LaserTurner *turner);
-  KeyDoor *createKeyDoor(int k);
-  Stairs *createStairs(const std::string &name);
-  Emitter *createEmitter(const std::string &name);
-  // Sprite "beam" with its body; the sprite's tag is 500.
-  b2Body *createBeam(const std::string &name);
-  // Sprite "steelPlank" with its body, marked as steel.
-  b2Body *createPlank(const std::string &name);
+    // --- object factories ---
+    // The classes they make belong to the actors and mechanisms; until those are built each factory logs and
+    // answers null.
+    RollBox* createRollBox(const std::string& name);
+    TaranBox* createTaranBox(const std::string& name);
+    NinjaBox* createNinjaBox(const std::string& name);
+    BombBox* createBombBox(const std::string& name);
+    AlienBox* createAlienBox(const std::string& name);
+    BoomBox* createBoomBox(const std::string& name);
+    BossBox* createBossBox(int n);
+    Water* createWater(const std::string& name, float f);
+    Blade* createBlade(const std::string& name);
+    Button* createButton(const std::string& name);
+    Presser* createPresser(const std::string& name);
+    MovePlatform* createMovePlatform(const std::string& name);
+    LaserTurner* createLaserTurner(const std::string& name);
+    Graviton* createGraviton(const std::string& name);
+    Door* createDoor(const std::string& name, Button* button);
+    Platform* createPlatform(const std::string& name, Button* button);
+    Laser* createLaser(const std::string& name, Presser* presser);
+    Conveer* createConveer(const std::string& name, Presser* presser);
+    Lift* createLift(const std::string& name, Presser* presser);
+    Hammer* createHammer(const std::string& name, Presser* presser);
+    Trolley* createTrolley(const std::string& name, Presser* presser);
+    LaserWheel* createLaserWheel(const std::string& name, Presser* presser);
+    LaserLine* createLaserLine(const std::string& name, LaserTurner* turner);
+    KeyDoor* createKeyDoor(int k);
+    Stairs* createStairs(const std::string& name);
+    Emitter* createEmitter(const std::string& name);
+    // Sprite "beam" with its body; the sprite's tag is 500.
+    b2Body* createBeam(const std::string& name);
+    // Sprite "steelPlank" with its body, marked as steel.
+    b2Body* createPlank(const std::string& name);
 
-  // --- animations (frame lists) ---
-  void createAnimation(const std::string &name, const std::string &base,
-                       const std::string &list, bool restore, bool loop);
-  bool runAnimation(engine::Sprite *sprite, const std::string &name);
-  void stopAnimation(engine::Sprite *sprite, const std::string &name);
-  bool isAnimation(engine::Sprite *sprite, const std::string &name) const;
-  bool isAnimated(engine::Sprite *sprite) const;
-  static int hash(const std::string &text);
+    // --- animations (frame lists) ---
+    void createAnimation(const std::string& name, const std::string& base, const std::string& list, bool restore,
+                         bool loop);
+    bool runAnimation(engine::Sprite* sprite, const std::string& name);
+    void stopAnimation(engine::Sprite* sprite, const std::string& name);
+    bool isAnimation(engine::Sprite* sprite, const std::string& name) const;
+    bool isAnimated(engine::Sprite* sprite) const;
+    static int hash(const std::string& text);
 
-  // Puts the sprite on its body: position x PTM_RATIO, rotation -angle in
-  // degrees.
-  void synchSpriteWithBody(engine::Sprite *sprite, b2Body *body);
+    // Puts the sprite on its body: position x PTM_RATIO, rotation -angle in degrees.
+    void synchSpriteWithBody(engine::Sprite* sprite, b2Body* body);
 
-  const LevelUnits &units() const { return units_; }
+    const LevelUnits& units() const { return units_; }
+
+    // ===== play: the per-frame loop and camera (level_loop.cpp), win, loss, checkpoints and score
+    // (level_score.cpp), contacts and physics services (contact_listener.cpp). Added by the loop's owner. =====
+    static constexpr float kMaxStep = 1.0f / 30.0f;  // the physics never steps longer than this
+    float camSpeed = 0;                              // smoothed ball speed of the volume 4 camera, m/s
+    float scrollFraction = 0;                        // 0 at the level's left edge, 1 at its right
+    LevelHud* hud = nullptr;                         // not owned: the in-level menu registers itself
+
+    void update(float dt) override;
+    void updatePhysicsAndObjects(float dt);
+    void updateCamera(float dt);
+    // Draws the level as usual, then the ropes over it.
+    void visit(engine::Renderer& renderer, const engine::AffineTransform& parentTransform) override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void ShakeIt(float amplitude, int points);
+
+    void earnScore(int points, float delay, bool pending);
+    void putIntoLevelScore();
+    bool overCheckPoint(const std::string& name) const;
+    bool shouldCreate(const std::string& name) const;
+    void win(float delay);
+    void lose(float delay);
+    void noWay(bool stuck);
+    void spitPlayer(bool slow);
+    void unfrozePlayer();
+    void next();
+    void reset();
+
+    void SetCollide(b2Body* body, int group);
+    void ResetCollide(b2Body* body);
+    b2Body* GetBodyAtPoint(const b2Vec2& point);
+    void CleanBullets();
+
+    // Destroys a body now, or at the end of the object pass when called from inside it (or later still when
+    // the world is locked), so the pass never walks onto a freed body.
+    void destroyBody(b2Body* body);
+    // The level keeps every game object it made until it goes.
+    void keepObject(GameObject* object);
+    size_t objectCount() const { return objects_.size(); }
+    engine::Size designSize() const { return design_; }
+    // The ball's body, or null once it is gone.
+    b2Body* playerBody() const;
+    // The key flags of the session, set from the controller keys while the level runs.
+    static void keyChanged(int code, bool down);
+    // Frames of the loop run so far (0 before the first).
+    long frameCount() const { return frames_; }
+
+  protected:
+    // Flags and sticks of the checkpoints; the ball at the one reached.
+    void placeCheckPoints();
+    void installContactListener();
+    void checkPointTest();
+    void winTest();
+    void teleportExit();
+    void contactPass(b2Body* body);
+    void levelClock(float dt);
+
+  private:
+    // Held through types complete here, so the level's own file needs none of the actors' headers.
+    std::shared_ptr<ContactListener> contactListener_;
+    std::vector<engine::Ptr<engine::Node>> objects_;
+    std::vector<b2Body*> doomed_;  // bodies to destroy when the object pass ends
+    bool inObjectPass_ = false;
+    engine::Ptr<engine::RefCounted> keys_;  // the key listener
+    long frames_ = 0;
+    // ===== end of play =====
+public:
 
 protected:
-  void loadResources(const std::string &fileName);
-  void initPhysics();
-  void createFrame();
-  void createCheckPoints();
-  void createStars();
-  void createViewPoints();
-  void createBodies();
+    void loadResources(const std::string& fileName);
+    void initPhysics();
+    void createFrame();
+    void createCheckPoints();
+    void createStars();
+    void createViewPoints();
+    void createBodies();
 
 private:
-  void build(int n, const std::string &fileName);
-  b2Body *bodyFromElement(const std::string &name,
-                          engine::Ptr<engine::Sprite> sprite);
-  bool ultraWide() const;
-  void moveBodyOnUltraWideRatio(b2Body *body);
-  void moveSpriteOnUltraWideRatio(engine::Sprite *sprite);
-  void forgetJoint(b2Joint *joint);
+    void build(int n, const std::string& fileName);
+    b2Body* bodyFromElement(const std::string& name, engine::Ptr<engine::Sprite> sprite);
+    bool ultraWide() const;
+    void moveBodyOnUltraWideRatio(b2Body* body);
+    void moveSpriteOnUltraWideRatio(engine::Sprite* sprite);
+    void forgetJoint(b2Joint* joint);
 
-  LevelUnits units_;
-  engine::Size design_;
-  std::unordered_map<int, b2Joint *>
-      joints_; // by number; entries go when the joint does
+    LevelUnits units_;
+    engine::Size design_;
+    std::unordered_map<int, b2Joint*> joints_;  // by number; entries go when the joint does
 };
