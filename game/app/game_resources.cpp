@@ -58,6 +58,7 @@ std::string gameMusicFor(int levelNum) {
     return Game::soundFile(fmt("game%d", v));
 }
 
+// Completed like every sound name: the file is "menu.aifc.ogg".
 const char* kMenuMusic = "menu.aifc";
 
 }  // namespace
@@ -218,7 +219,7 @@ void Game::playMenuMusicAgain() {
         case 6:
         case 7:
         case 8:
-            engine::audio().playBackgroundMusic(kMenuMusic, true);
+            engine::audio().playBackgroundMusic(Game::soundFile(kMenuMusic), true);
             break;
         default:
             break;

@@ -171,7 +171,7 @@ TEST_F(ResourcesTest, MusicFollowsTheScene) {
         g.playMenuMusicAgain();
     }
     // Main menu, options, level selection, progress, credits, skins: not loading, a level or a video.
-    EXPECT_EQ(audio->count("playBackgroundMusic menu.aifc loop"), 6);
+    EXPECT_EQ(audio->count("playBackgroundMusic menu.aifc.ogg loop"), 6);
 }
 
 TEST_F(ResourcesTest, CommonEffectsAtStart) {
@@ -183,6 +183,43 @@ TEST_F(ResourcesTest, CommonEffectsAtStart) {
     // Without particle files in this test's data each one is reported, and nothing breaks.
     EXPECT_TRUE(log.contains("teleportIn.plist"));
     EXPECT_EQ(engine::Texture::getDefaultPixelFormat(), PixelFormat::RGBA8888);
+}
+
+}  // namespace
+
+namespace {
+
+// The names the game asks for must be the names the asset tool makes.
+TEST_F(ResourcesTest, EveryNamedAtlasAndSoundIsInTheGeneratedData) {
+    engine::Assets::instance().setResourceRoot(TUMBO_ASSET_DIR);
+    auto& assets = engine::Assets::instance();
+    for (const auto& [name, format] : Game::defaultAtlasFormats()) {
+        EXPECT_TRUE(assets.isFileExist(name + ".plist")) << name;
+        EXPECT_TRUE(assets.isFileExist(name + ".png")) << name;
+    }
+    Game& g = *game();
+    g.preloadEffects();
+    std::set<std::string> music;
+    char standIn;  // only compared with null, never used as a level
+    g.level = reinterpret_cast<Level*>(&standIn);
+    for (int n = 1; n <= 75; ++n) {
+        g.levelNumber = n;
+        g.preloadVolumeEffects();
+        g.preloadGameMusic();
+        music.insert(audio->musicPreloaded());
+    }
+    g.level = nullptr;
+    g.sceneCode = 1;
+    g.playMenuMusicAgain();
+    music.insert(audio->currentMusic());
+    EXPECT_EQ(music.size(), 8u);  // five volumes, two boss themes, the menu
+    for (const auto& m : music)
+        EXPECT_TRUE(assets.isFileExist(m)) << m;
+    for (const auto& e : audio->preloadedEffects())
+        EXPECT_TRUE(assets.isFileExist(e)) << e;
+    for (const char* p :
+         {"stars.plist", "bubbles.plist", "beam.plist", "teleportOut.plist", "teleportIn.plist"})
+        EXPECT_TRUE(assets.isFileExist(p)) << p;
 }
 
 }  // namespace
