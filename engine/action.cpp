@@ -12,6 +12,70 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
+// --- pool ---
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // let the sanitizer see every allocation
+#else
+constexpr bool kPooled = true;
+#endif
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 16;  // pooled sizes up to 256 bytes; bigger ones use the heap
+constexpr size_t kSlab = 64 * 1024;
+
+// Free lists per size class, carved from slabs. Single-threaded like the rest of the engine. Slabs are
+// kept for the life of the process and reused.
+struct ActionPool {
+    void* free[kClasses] = {};
+    char* cursor = nullptr;
+    size_t left = 0;
+    std::vector<std::unique_ptr<char[]>> slabs;
+
+    void* take(size_t cls) {
+        if (void* p = free[cls]) {
+            free[cls] = *static_cast<void**>(p);
+            return p;
+        }
+        size_t bytes = (cls + 1) * kGrain;
+        if (left < bytes) {
+            slabs.emplace_back(new char[kSlab]);
+            cursor = slabs.back().get();
+            left = kSlab;
+        }
+        void* p = cursor;
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    }
+    void give(void* p, size_t cls) {
+        *static_cast<void**>(p) = free[cls];
+        free[cls] = p;
+    }
+};
+
+ActionPool& pool() {
+    static ActionPool* p = new ActionPool();  // never destroyed: actions may outlive static destruction
+    return *p;
+}
+}  // namespace
+
+void* Action::operator new(size_t size) {
+    size_t cls = (size + kGrain - 1) / kGrain - 1;
+    if (!kPooled || cls >= kClasses) return ::operator new(size);
+    return pool().take(cls);
+}
+
+void Action::operator delete(void* p, size_t size) {
+    if (!p) return;
+    size_t cls = (size + kGrain - 1) / kGrain - 1;
+    if (!kPooled || cls >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    pool().give(p, cls);
+}
+
 void Action::startWithTarget(Node* target) {
     target_ = target;
 }

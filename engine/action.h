@@ -19,6 +19,11 @@ class Action : public RefCounted {
     Action() = default;
     ~Action() override = default;
 
+    // Actions come from a small pool of their own, so that the actions a frame steps lie close together
+    // in memory instead of scattered between nodes (a frame of many actions is bound by memory latency).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     // A fresh copy, not started.
     virtual Ptr<Action> clone() const = 0;
     virtual bool isDone() const { return true; }
