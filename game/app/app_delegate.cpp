@@ -4,20 +4,24 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/scheduler.h"
 #include "engine/stage.h"
 #include "engine/texture.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
+#include "game/ui/loading.h"
+#include "game/ui/main_menu.h"
 
 namespace {
 
+// The menus' scenes unless a test sets others.
 AppDelegate::SceneFactory& loadingFactory() {
-    static AppDelegate::SceneFactory f;
+    static AppDelegate::SceneFactory f = [] { return Loading::scene(); };
     return f;
 }
 
 AppDelegate::SceneFactory& mainMenuFactory() {
-    static AppDelegate::SceneFactory f;
+    static AppDelegate::SceneFactory f = [] { return MainMenu::scene(); };
     return f;
 }
 
@@ -96,6 +100,8 @@ void AppDelegate::startApp() {
     } else {
         engine::log("No main menu scene to show");
     }
+    engine::Stage::instance().getScheduler().scheduleOnce(
+        game, "rateEventHappend", [game](float) { game->rateEventHappend(); }, 0.1f);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

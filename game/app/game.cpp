@@ -13,7 +13,10 @@
 #include "engine/scheduler.h"
 #include "engine/settings_store.h"
 #include "engine/stage.h"
+#include "game/host/localized_string.h"
 #include "game/host/native_utils.h"
+#include "game/level/level.h"
+#include "game/level/level_hud.h"
 
 namespace {
 
@@ -154,6 +157,9 @@ Game::Game() {
     isTV = NativeUtils::isTV();
     focusMode = isTV;
     atlasFormats = defaultAtlasFormats();
+    // Texts and the labels' fonts follow the session's language.
+    setLocalizedLanguageSource([] { return Game::sharedGame()->currentLanguage; });
+    applyLanguageFonts();
 }
 
 Game::~Game() = default;
@@ -293,6 +299,7 @@ void Game::loadFromLocal() {
         store().setFloatForKey("tmbsoundVol", soundVolume);
         batch.commit();
     }
+    applyLanguageFonts();
 }
 
 bool Game::saveToLocal() {
@@ -405,6 +412,7 @@ void Game::setInvertedControl(bool on) {
 void Game::setCurrentLanguage(int language) {
     currentLanguage = (language < 0 || language > 15) ? 0 : language;
     store().setIntegerForKey("currentLanguage", currentLanguage);
+    applyLanguageFonts();
 }
 
 void Game::setChrtNum(int n) {
@@ -650,6 +658,7 @@ void Game::pause() {
     engine::Stage::instance().pause();
     engine::audio().pauseBackgroundMusic();
     engine::audio().pauseAllEffects();
+    if (sceneCode == 4 && level && level->hud) level->hud->setButtonStates(true);
 }
 
 void Game::resume() {
@@ -661,5 +670,6 @@ void Game::resume() {
         bool playing = engine::audio().isBackgroundMusicPlaying();
         engine::log("isBackgroundMusicPlaying = %d", playing ? 1 : 0);
         if (!playing) playGameMusic();
+        if (level && level->hud) level->hud->setButtonStates(false);
     }
 }

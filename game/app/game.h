@@ -11,12 +11,20 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>  // menu widgets
 
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/texture.h"
 
 class Level;
+// ===== menu widgets (menu_widgets.cpp) =====
+namespace engine {
+class MenuItem;
+class MenuItemSprite;
+class MenuItemToggle;
+}  // namespace engine
+// ===== end of menu widgets =====
 namespace engine {
 class Scene;
 }
@@ -205,6 +213,24 @@ class Game : public engine::Node {
     static void setLevelMenuFactory(LevelLayerFactory f);
     static void setLevelSelectionFactory(VolumeSceneFactory f);
     // ===== end of scene flow =====
+
+    // ===== menu widgets and language groups (menu_widgets.cpp; added by the menus' owner) =====
+    // A sprite button: frame name_0001 normal, name_0003 pressed, name_0004 disabled when it exists.
+    static engine::Ptr<engine::MenuItemSprite> createButton(
+        const std::string& name, std::function<void(engine::MenuItem*)> callback = nullptr);
+    // Grows the touch area by sx, sy around the unchanged, re-centred pictures.
+    static void extendButtonArea(engine::MenuItem* item, float sx, float sy);
+    // A toggle of one label per text in the menus' label font, anchor (0, 0.5), the first text shown.
+    engine::Ptr<engine::MenuItemToggle> createLabelButton(const std::vector<std::string>& texts);
+    // The button click sound.
+    void click();
+    bool isEnglishLang() const;  // 0
+    bool isAsianLang() const;    // 1, 2, 8, 9, 14, 15: menus draw with the TTF "Default" font
+    bool isArabicLang() const;   // 14
+    bool isNewLang() const;      // 2, 13, 14, 15
+    // Points the labels' "Default" font at the current language's script fonts, every script as fallback.
+    void applyLanguageFonts();
+    // ===== end of menu widgets =====
 
     // --- atlases, music and effects ---
     void addGraphics(const std::string& name);

@@ -1,0 +1,41 @@
+#include "game/ui/menu_hooks.h"
+
+#include <map>
+#include <set>
+
+namespace menu_hooks {
+
+namespace {
+std::map<int, SceneFactory>& factories() {
+    static std::map<int, SceneFactory> f;
+    return f;
+}
+}  // namespace
+
+void logMissing(const std::string& what) {
+    static std::set<std::string> logged;
+    if (logged.insert(what).second) engine::log("%s not available yet", what.c_str());
+}
+
+void setMenuSceneFactory(int sceneCode, SceneFactory factory) {
+    if (factory)
+        factories()[sceneCode] = std::move(factory);
+    else
+        factories().erase(sceneCode);
+}
+
+bool hasMenuScene(int sceneCode) {
+    auto it = factories().find(sceneCode);
+    return it != factories().end() && it->second;
+}
+
+engine::Ptr<engine::Scene> makeMenuScene(int sceneCode) {
+    auto it = factories().find(sceneCode);
+    if (it == factories().end() || !it->second) {
+        engine::log("scene %d not available yet", sceneCode);
+        return nullptr;
+    }
+    return it->second();
+}
+
+}  // namespace menu_hooks
