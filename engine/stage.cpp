@@ -308,12 +308,6 @@ void Stage::updateView(Impl& m) {
     m.scaleY = sy;
     float w = d.width * sx, h = d.height * sy;
     m.viewport = Rect((f.width - w) / 2, (f.height - h) / 2, w, h);
-    if (m.renderer) {
-        m.renderer->setDesignSize(d);
-        m.renderer->setViewport(static_cast<int>(std::lround(m.viewport.origin.x)),
-                                static_cast<int>(std::lround(m.viewport.origin.y)),
-                                static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
-    }
 }
 
 void Stage::setFrameSize(const Size& pixels) {
@@ -388,9 +382,10 @@ int Stage::getDPI() const {
     return impl_->dpi;
 }
 
+// The host shell sets the renderer's design size and viewport (it knows the window); the stage only
+// hands it the running scene each frame.
 void Stage::setRenderer(Renderer* r) {
     impl_->renderer = r;
-    updateView(*impl_);
 }
 Renderer* Stage::getRenderer() const {
     return impl_->renderer;
