@@ -6,6 +6,8 @@
 #include "engine/settings_store.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
+#include "game/level/level.h"
+#include "game/ui/in_game_menu.h"
 
 namespace {
 
@@ -34,6 +36,22 @@ const char* ballKeyFor(int n) {
 
 bool isTimeAchievement(int n) {
     return (n >= 56 && n <= 59) || n == 71;
+}
+
+// The rating keys carry the version the prompt was introduced with.
+std::string rateKey(const char* format) {
+    char buf[48];
+    snprintf(buf, sizeof buf, format, 0, "1.3");
+    return buf;
+}
+
+// The rating dialog belongs to the dialogs; until the session can open one the prompt only logs.
+template <class G>
+void openAlert(G* game, int kind) {
+    if constexpr (requires { game->showAlert(kind, 0); })
+        game->showAlert(kind, 0);
+    else
+        engine::log("alert %d not available yet", kind);
 }
 
 }  // namespace
@@ -134,13 +152,60 @@ int Game::getAchForLev(int n, int levelNum) const {
 }
 
 void Game::showAchievement(int n) {
-    if (sceneCode != 4) return;
+    if (sceneCode != 4 || !level || !level->menu) return;
     engine::log("achievement banner %d", n);
+    level->menu->showAchievement(n);
 }
 
 void Game::showLabel(const std::string& key) {
-    if (sceneCode != 4) return;
+    if (sceneCode != 4 || !level || !level->menu) return;
     engine::log("label banner %s", key.c_str());
+    level->menu->showLabel(key);
+}
+
+void Game::addDefeatedEnemy() {
+    ++totalEnemies;
+    if (totalEnemies % 10 == 0) giveAchievement(50, false);
+    if (totalEnemies % 20 == 0) giveAchievement(51, false);
+    if (totalEnemies % 30 == 0) giveAchievement(52, false);
+}
+
+void Game::addCollectedStar() {
+    ++totalStars;
+    if (totalStars % 25 == 0) giveAchievement(53, false);
+    if (totalStars % 50 == 0) giveAchievement(54, false);
+    if (totalStars % 75 == 0) giveAchievement(55, false);
+}
+
+bool Game::isRated() const {
+    return engine::SettingsStore::instance().getBoolForKey(rateKey("tmb_%d_rated_%s"), false);
+}
+
+void Game::rateApp() {
+    auto& store = engine::SettingsStore::instance();
+    store.setBoolForKey("tmbgold", true);
+    store.setBoolForKey(rateKey("tmb_%d_rated_%s"), true);
+    NativeUtils::rateApp();
+}
+
+void Game::rateEventHappend() {
+    auto& store = engine::SettingsStore::instance();
+    const std::string eventsKey = rateKey("tmb_%d_rate_events_%s");
+    const std::string timeKey = rateKey("tmb_%d_rate_time_%s");
+    const int64_t now = getCurrentTime();
+    int events = store.getIntegerForKey(eventsKey, 0) + 1;
+    const bool firstRun = !store.hasKey(timeKey);
+    const int64_t prev = firstRun ? now : store.getIntegerForKey(timeKey, 0);
+    engine::log("eventsNum = %d, prevTime = %ld, curTime = %ld, delta time = %ld", events,
+                static_cast<long>(prev), static_cast<long>(now), static_cast<long>(now - prev));
+    // 72 hours less a second: the prompt comes on the first start once three days have passed.
+    if (!isRated() && sceneCode != 4 && (now - prev > 259199 || events > 4)) {
+        openAlert(this, 5);
+        store.setIntegerForKey(timeKey, static_cast<int>(now));
+        events = 0;
+    }
+    store.setIntegerForKey(eventsKey, events);
+    if (firstRun) store.setIntegerForKey(timeKey, static_cast<int>(now));
 }
 
 void Game::checkProgressAchievements(bool refresh) {

@@ -169,6 +169,14 @@ class Game : public engine::Node {
     // Banners in the level's HUD; nothing outside a level.
     void showAchievement(int n);
     void showLabel(const std::string& key);
+    // One more enemy defeated or star collected over all play, with the achievements of the round totals.
+    void addDefeatedEnemy();
+    void addCollectedStar();
+    // The rating prompt: once rated it never comes again. rateEventHappend counts a start and opens the
+    // rating dialog at the fifth start since the last prompt or at the first start after 72 hours.
+    bool isRated() const;
+    void rateApp();
+    void rateEventHappend();
 
     // --- lives ---
     void recoverBalls();
