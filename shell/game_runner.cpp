@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,12 @@ namespace shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Ctrl+C ends the run after the current frame, so the recording, screenshot and stats are still written.
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) {
+    interrupted = 1;
+}
 
 double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -153,6 +160,7 @@ bool GameRunner::prepare() {
         options_.level = replay_.level;
         options_.levelFile = replay_.levelFile;
         options_.mode = replay_.mode;
+        options_.demo = replay_.demo;
         if (options_.lang.empty()) options_.lang = replay_.lang;
         replaySource_ = std::make_unique<ReplaySource>(replay_);
     }
@@ -172,6 +180,7 @@ bool GameRunner::prepare() {
     recording_.levelFile = options_.levelFile;
     recording_.mode = options_.mode;
     recording_.lang = options_.lang;
+    recording_.demo = options_.demo;
 
     // Host services.
     engine::setPlatform(
@@ -206,7 +215,7 @@ bool GameRunner::startScene() {
     Game::sharedGame()->gameMode = options_.mode == GameMode::Time ? 1 : 0;
 
     if (!options_.levelFile.empty() || options_.level != 0) return startLevel();
-    if (gameHasScenes) {
+    if (gameHasScenes && !options_.demo) {
         stats_.scene = "game";
         return true;
     }
@@ -247,6 +256,7 @@ bool GameRunner::startLevel() {
 }
 
 bool GameRunner::wantMoreFrames() const {
+    if (interrupted) return false;
     if (engine::Stage::instance().isEnded()) return false;
     if (options_.frames >= 0 && frameIndex_ >= options_.frames) return false;
     if (replaySource_ && replaySource_->done()) return false;
@@ -553,7 +563,15 @@ int GameRunner::run() {
         }
     }
     if (!prepare()) return 1;
-    return options_.headless ? runHeadless() : runWindow();
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    if (options_.headless && options_.frames < 0 && options_.replay.empty())
+        engine::log("shell: headless without --frames: runs until the game ends (Ctrl+C stops it cleanly)");
+    int rc = options_.headless ? runHeadless() : runWindow();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (interrupted) engine::log("shell: interrupted after %ld frames", stats_.frames);
+    return rc;
 }
 
 }  // namespace shell

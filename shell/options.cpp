@@ -97,6 +97,12 @@ const std::map<std::string, Spec>& specs() {
               o.version = true;
               return std::string();
           }}},
+        {"--demo",
+         {false,
+          [](Options& o, const std::string&) {
+              o.demo = true;
+              return std::string();
+          }}},
         {"--headless",
          {false,
           [](Options& o, const std::string&) {
@@ -252,7 +258,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay exclude each other");
     if (!o.bot.empty() && !o.replay.empty())
         return fail("--bot and --replay exclude each other: the replay is the input");
-    if (!o.replay.empty() && (o.level != 0 || !o.levelFile.empty() || o.modeGiven))
+    if (o.demo && (o.level != 0 || !o.levelFile.empty()))
+        return fail("--demo runs no level: leave out --level and --level-file");
+    if (!o.replay.empty() && (o.level != 0 || !o.levelFile.empty() || o.modeGiven || o.demo))
         return fail(
             "--replay takes the level and mode from the recording; leave out --level, --level-file and "
             "--mode");
@@ -281,6 +289,7 @@ Runs Tumbo: a window where there is a display, otherwise a headless run.
   --screenshot-every K DIR write every K-th frame into DIR
   --record FILE            write the inputs and frame times of this run to FILE
   --replay FILE            play a recording again (its level, mode, inputs and frame times)
+  --demo                   run the engine demo scene instead of the game (engine and shell check)
   --bot NAME               let a built-in player steer (right: hold right, jump when blocked or at an edge)
   --stats FILE.json        at the end write frames, outcome, score, level time, physics hash and frame costs
 

@@ -34,6 +34,8 @@ struct Options {
     std::string replay;
     std::string bot;
     std::string stats;
+    // The engine demo scene instead of the game: a check of the engine and the shell on their own.
+    bool demo = false;
 };
 
 enum class ParseStatus { Ok, Error };

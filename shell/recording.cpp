@@ -83,6 +83,7 @@ std::string Recording::serialize() const {
         out << "level " << level << "\n";
     out << "mode " << (mode == GameMode::Time ? "time" : "story") << "\n";
     if (!lang.empty()) out << "lang " << lang << "\n";
+    if (demo) out << "scene engine-demo\n";
     out << "frames " << frames.size() << "\n";
     float dt = -1;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -188,6 +189,11 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
                 return bad("mode must be story or time");
         } else if (word == "lang") {
             in >> r.lang;
+        } else if (word == "scene") {
+            std::string sc;
+            in >> sc;
+            if (sc != "engine-demo") return bad("unknown scene '" + sc + "'");
+            r.demo = true;
         } else if (word == "frames") {
             if (frameCount >= 0) return bad("a second 'frames' line");
             if (!readLong(in, frameCount) || frameCount < 0 || frameCount > kMaxFrames)

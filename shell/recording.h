@@ -5,6 +5,7 @@
 //   game 1.4.15
 //   level 3                  (or: level-file PATH)
 //   mode story
+//   scene engine-demo        (only for runs of the engine demo)
 //   frames 600
 //   dt 0.0166666675          frames from here on last this long
 //   @57 key-down 19          events delivered before frame 57 is ticked
@@ -30,6 +31,7 @@ class Recording {
     std::string levelFile;
     GameMode mode = GameMode::Story;
     std::string lang;
+    bool demo = false;  // played the engine demo scene
     std::vector<InputFrame> frames;
 
     std::string serialize() const;

@@ -21,6 +21,7 @@ Recording sampleRun() {
     r.level = 7;
     r.mode = shell::GameMode::Time;
     r.lang = "de";
+    r.demo = true;
     float dts[] = {1.0f / 60, 1.0f / 60, 0.0171234567f, 1.0f / 60, 1e-7f, 0.0333333f, 0.0333333f, 1.0f / 60};
     for (float dt : dts)
         r.frames.push_back({dt, {}});
@@ -43,6 +44,7 @@ TEST(Recording, RoundTripKeepsEveryFrameBitForBit) {
     EXPECT_EQ(back.level, 7);
     EXPECT_EQ(back.mode, shell::GameMode::Time);
     EXPECT_EQ(back.lang, "de");
+    EXPECT_TRUE(back.demo);
     ASSERT_EQ(back.frames.size(), r.frames.size());
     for (size_t i = 0; i < r.frames.size(); ++i) {
         // operator== compares floats exactly: the replay must tick the very same dt.

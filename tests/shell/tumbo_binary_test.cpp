@@ -104,6 +104,7 @@ class TumboBinary : public ::testing::Test {
 TEST_F(TumboBinary, HeadlessScreenshotIsAPictureNotABlank) {
     auto shot = dir / "shot.png";
     auto r = run({"--frames", "120", "--screenshot", shot.string()});
+    // Whatever the build shows first (the game's own scenes, or the engine demo), it draws.
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("screenshot written to " + shot.string()), std::string::npos) << r.output;
     engine::Image img;
@@ -124,14 +125,16 @@ TEST_F(TumboBinary, HeadlessScreenshotIsAPictureNotABlank) {
 }
 
 TEST_F(TumboBinary, ARecordingReplaysToTheSameStateTwice) {
+    // The engine demo: its block answers the keys, so a replay that lost an event would end elsewhere.
     auto rec = dir / "run.rec";
-    auto first = run({"--frames", "120", "--bot", "right", "--record", rec.string(), "--stats",
+    auto first = run({"--demo", "--frames", "120", "--bot", "right", "--record", rec.string(), "--stats",
                       (dir / "a.json").string(), "--dt", "1/50"});
     ASSERT_EQ(first.exitCode, 0) << first.output;
     shell::Recording r;
     std::string error;
     ASSERT_TRUE(shell::Recording::load(rec.string(), r, error)) << error;
     ASSERT_EQ(r.frames.size(), 120u);
+    EXPECT_TRUE(r.demo);
     EXPECT_EQ(r.frames[0].dt, 1.0f / 50);
     EXPECT_FALSE(r.frames[0].events.empty()) << "the bot's first press is part of the recording";
 
@@ -142,13 +145,26 @@ TEST_F(TumboBinary, ARecordingReplaysToTheSameStateTwice) {
         ASSERT_EQ(again.exitCode, 0) << again.output;
         auto json = readFile(dir / name);
         EXPECT_EQ(jsonField(json, "frames"), "120");
+        EXPECT_EQ(jsonField(json, "scene"), "\"engine-demo\"");
         EXPECT_EQ(jsonField(json, "state_hash"), a) << json;
     }
-    // A different input gives a different state: the hash is not a constant.
-    auto idle =
-        run({"--frames", "120", "--bot", "idle", "--stats", (dir / "d.json").string(), "--dt", "1/50"});
+    // The same frames without the bot's keys end in another state: the hash follows the input.
+    auto idle = run(
+        {"--demo", "--frames", "120", "--bot", "idle", "--stats", (dir / "d.json").string(), "--dt", "1/50"});
     ASSERT_EQ(idle.exitCode, 0) << idle.output;
     EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), a);
+}
+
+TEST_F(TumboBinary, TheGamesOwnStartReplaysAlike) {
+    auto rec = dir / "game.rec";
+    auto first = run({"--frames", "90", "--record", rec.string(), "--stats", (dir / "a.json").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    auto a = readFile(dir / "a.json");
+    auto again = run({"--replay", rec.string(), "--stats", (dir / "b.json").string()});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    auto b = readFile(dir / "b.json");
+    EXPECT_EQ(jsonField(b, "scene"), jsonField(a, "scene"));
+    EXPECT_EQ(jsonField(b, "state_hash"), jsonField(a, "state_hash")) << a << "\n" << b;
 }
 
 TEST_F(TumboBinary, ALevelFileReplaysToTheSamePhysicsState) {
