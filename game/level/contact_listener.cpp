@@ -25,9 +25,11 @@ void ContactListener::PreSolve(b2Contact* contact, const b2Manifold*) {
     const b2Body* a = contact->GetFixtureA()->GetBody();
     const b2Body* b = contact->GetFixtureB()->GetBody();
 
-    // Belts: B wins when both move.
+    // Belts: B wins when both move. The same sign serves either order: Box2D's tangent turns with the
+    // normal (A to B) and so does the relative velocity, so a belt made before or after what lies on it
+    // carries it the same way. (Negating B's speed would send it backwards whenever the belt came second.)
     if (const float s = surfaceSpeedOf(a); s != 0) contact->SetTangentSpeed(s);
-    if (const float s = surfaceSpeedOf(b); s != 0) contact->SetTangentSpeed(-s);
+    if (const float s = surfaceSpeedOf(b); s != 0) contact->SetTangentSpeed(s);
 
     const bool oneA = oneSideOf(a), oneB = oneSideOf(b);
     if (!oneA && !oneB) return;
