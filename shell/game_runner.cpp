@@ -111,7 +111,6 @@ GameRunner::GameRunner(Options options) : options_(std::move(options)) {}
 
 GameRunner::~GameRunner() {
     // The scene graph goes before the GL context its textures live in, and the audio before SDL.
-    level_.reset();
     engine::Stage::resetInstance();
     app_.reset();
     renderer_.reset();
@@ -225,34 +224,43 @@ bool GameRunner::startScene() {
     return true;
 }
 
-// A level on its own in a scene: the number's level file, or any file with the base level script.
+// Level N as the game builds it (background, level, in-level menu), or any level file with the base level
+// script on its own.
 bool GameRunner::startLevel() {
     auto& stage = engine::Stage::instance();
-    engine::Ptr<Level> level;
+    Game* game = Game::sharedGame();
+    engine::Ptr<engine::Scene> scene;
     if (!options_.levelFile.empty()) {
-        level = Level::createFromFile(options_.levelFile, 1);
+        engine::Ptr<Level> level = Level::createFromFile(options_.levelFile, 1);
+        if (!level || !level->world)
+            return fail("the level file " + options_.levelFile + " could not be built");
+        game->level = level.get();
+        game->levelNumber = level->number;
+        scene = engine::Scene::create();
+        scene->addChild(level);
     } else {
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d.xml", options_.level);
         if (!engine::Assets::instance().isFileExist(name))
             return fail("there is no level " + std::to_string(options_.level) + ": " + name +
                         " is not in the game data");
-        level = Level::create(options_.level);
+        scene = game->levelScene(options_.level);
+        if (!scene || !game->level || !game->level->world)
+            return fail("level " + std::to_string(options_.level) + " could not be built");
     }
-    if (!level || !level->world) return fail("the level could not be built");
-    Game* game = Game::sharedGame();
-    game->level = level.get();
-    game->levelNumber = level->number;
-    auto scene = engine::Scene::create();
-    scene->addChild(level);
     stage.runWithScene(scene);
-    level_ = level;
+    levelRun_ = true;
     stats_.scene = "level";
     stats_.hasLevel = true;
-    int bodies = level->world->get().GetBodyCount();
-    engine::log("shell: level %d built from %s with %d bodies", level->number,
-                options_.levelFile.empty() ? "its file" : options_.levelFile.c_str(), bodies);
+    engine::log("shell: level %d built from %s with %d bodies", game->level->number,
+                options_.levelFile.empty() ? "its file" : options_.levelFile.c_str(),
+                game->level->world->get().GetBodyCount());
     return true;
+}
+
+// The level being played: the game rebuilds it after a loss, so it is asked for each time.
+Level* GameRunner::currentLevel() const {
+    return levelRun_ ? Game::sharedGame()->level : nullptr;
 }
 
 bool GameRunner::wantMoreFrames() const {
@@ -296,7 +304,7 @@ void GameRunner::botInput(std::vector<InputEvent>& out) {
     BotView view;
     view.frame = frameIndex_;
     if (demo_) view = demo_->view(frameIndex_);
-    if (level_) view = senseLevel(*level_, frameIndex_);
+    if (Level* level = currentLevel()) view = senseLevel(*level, frameIndex_);
     bot_->think(view, out);
 }
 
@@ -325,9 +333,10 @@ bool GameRunner::frame(InputFrame in) {
     }
     // Box2D times its own step; the rest of the update is the objects' (and the scene's) work.
     double physicsTime = 0;
-    if (level_ && level_->world && level_->frameCount() != levelFrames_) {
-        levelFrames_ = level_->frameCount();
-        physicsTime = static_cast<double>(level_->world->get().GetProfile().step) / 1000.0;
+    Level* level = currentLevel();
+    if (level && level->world && level->frameCount() != levelFrames_) {
+        levelFrames_ = level->frameCount();
+        physicsTime = static_cast<double>(level->world->get().GetProfile().step) / 1000.0;
         stats_.phase(Phase::Physics).add(physicsTime);
     }
     stats_.phase(Phase::Objects).add(std::max(0.0, tick - render - physicsTime));
@@ -498,11 +507,12 @@ int GameRunner::runWindow() {
 
 void GameRunner::updateStateHash() {
     stats_.bodies = 0;
-    if (level_ && level_->world) {
+    Level* level = currentLevel();
+    if (level && level->world) {
         // Every body in the world's own order (the same for the same run): where it is, how it is turned and
         // how it moves, bit for bit.
         StateHash h;
-        for (const b2Body* b = level_->world->get().GetBodyList(); b; b = b->GetNext()) {
+        for (const b2Body* b = level->world->get().GetBodyList(); b; b = b->GetNext()) {
             h.addFloat(b->GetPosition().x);
             h.addFloat(b->GetPosition().y);
             h.addFloat(b->GetAngle());
@@ -514,7 +524,7 @@ void GameRunner::updateStateHash() {
         stats_.stateHash = h.hex();
         stats_.stateHashOf = "physics";
         Game* game = Game::sharedGame();
-        stats_.outcome = level_->state == 1 ? "won" : level_->state == 2 ? "lost" : "running";
+        stats_.outcome = level->state == 1 ? "won" : level->state == 2 ? "lost" : "running";
         stats_.score = game->levelScore;
         stats_.levelTime = game->levelTime;
         return;

@@ -46,6 +46,7 @@ class GameRunner {
     bool prepare();
     bool startScene();
     bool startLevel();
+    Level* currentLevel() const;
     int runHeadless();
     int runWindow();
     // One frame: deliver the events, tick, measure. False when the app ended.
@@ -66,7 +67,7 @@ class GameRunner {
     std::unique_ptr<Bot> bot_;
     std::unique_ptr<AppDelegate> app_;
     engine::Ptr<EngineDemo> demo_;
-    engine::Ptr<Level> level_;
+    bool levelRun_ = false;
     std::unique_ptr<engine::GLContext> headlessContext_;
     std::unique_ptr<SdlGLContext> window_;
     std::unique_ptr<engine::Renderer> renderer_;
