@@ -34,6 +34,16 @@ engine::Ptr<engine::Scene> levelScene(int n) {
     }
 }
 
+template <class G = Game>
+constexpr bool hasAlerts() {
+    return requires(G * g, int k) {
+        g->showAlert(k);
+    }
+    || requires(G * g, int k) {
+        g->showAlert(k, k);
+    };
+}
+
 // A dialog of a kind (param: the ball of a new-ball dialog, and so on).
 template <class G = Game>
 void showAlert(int kind, int param = 0) {
