@@ -16,6 +16,7 @@
 #include "game/level/generic_level.h"
 #include "game/level/level.h"
 #include "game/level/level_hud.h"
+#include "game/ui/in_game_menu.h"
 
 namespace {
 
@@ -73,8 +74,11 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
     if (built->vol != 5 && factories().background)
         if (engine::Ptr<engine::Node> back = factories().background(built.get())) scene->addChild(back);
     scene->addChild(built);
-    if (factories().menu)
+    if (factories().menu) {
         if (engine::Ptr<engine::Node> menu = factories().menu(built.get())) scene->addChild(menu);
+    } else {
+        scene->addChild(InGameMenu::create(built.get()));  // the HUD and pause menu of every level
+    }
 
     if (sceneCode != 4) {
         preloadGameMusic();

@@ -22,6 +22,8 @@
 #include "game/app/game.h"
 #include "game/host/localized_string.h"
 #include "game/level/level.h"
+#include "game/ui/menu_hooks.h"
+#include "game/ui/select_level.h"
 
 namespace {
 
@@ -44,38 +46,6 @@ engine::Ptr<engine::Action> blinkAndRemove() {
 }
 
 }  // namespace
-
-// ---------- widgets ----------
-
-InGameMenu::SceneForVolume InGameMenu::levelSelection_;
-
-void InGameMenu::setLevelSelection(SceneForVolume scene) {
-    levelSelection_ = std::move(scene);
-}
-
-engine::Ptr<engine::MenuItemSprite> InGameMenu::makeButton(const std::string& name) {
-    auto& frames = engine::FrameCache::instance();
-    engine::Ptr<engine::Sprite> normal = engine::Sprite::createWithSpriteFrameName(name + "_0001");
-    engine::Ptr<engine::Sprite> pressed = engine::Sprite::createWithSpriteFrameName(name + "_0003");
-    engine::Ptr<engine::Sprite> disabled;
-    if (frames.findSpriteFrame(name + "_0004"))
-        disabled = engine::Sprite::createWithSpriteFrameName(name + "_0004");
-    auto item = engine::MenuItemSprite::create(normal, pressed, disabled);
-    item->setCascadeOpacityEnabled(true);
-    return item;
-}
-
-void InGameMenu::extendButtonArea(engine::MenuItem* item, float sx, float sy) {
-    if (!item) return;
-    engine::Size s = item->getContentSize();
-    s.width *= sx;
-    s.height *= sy;
-    item->setContentSize(s);
-    for (const auto& child : item->getChildren()) {
-        child->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        child->setPosition(engine::Vec2(s.width / 2, s.height / 2));
-    }
-}
 
 // ---------- building ----------
 
@@ -137,6 +107,7 @@ InGameMenu::InGameMenu(Level* level) : level_(level) {
     addChild(paused, kPauseZ);
     listen();
     scheduleUpdate();
+    menu_hooks::defaultFocus(4, this);
 }
 
 InGameMenu::~InGameMenu() {
@@ -161,7 +132,7 @@ bool InGameMenu::showsBossHearts() const {
 }
 
 std::string InGameMenu::fontName() const {
-    return isAsianLanguage(Game::sharedGame()->currentLanguage) ? "Default" : kTitleFont;
+    return Game::sharedGame()->isAsianLang() ? "Default" : kTitleFont;
 }
 
 void InGameMenu::buildHearts() {
@@ -232,12 +203,12 @@ void InGameMenu::buildButtons() {
     using engine::MenuItem;
 
     // Pause: faint, and in boss levels invisible (but still there to press).
-    auto pauseItem = makeButton("pause");
+    auto pauseItem = Game::createButton("pause");
     pauseItem->setCallback([this](MenuItem*) { pause(); });
     pauseItem->setOpacity(102);
     pauseItem->setScale(1.1f);
     pauseItem->setPosition(engine::Vec2(W_ / 2, H_ - 37));
-    extendButtonArea(pauseItem.get(), 4, 4);
+    Game::extendButtonArea(pauseItem.get(), 4, 4);
     pauseItem->setOpacity(0);
     if (!level_ || !level_->isBoss)
         pauseItem->runAction(
@@ -248,20 +219,20 @@ void InGameMenu::buildButtons() {
     hud_->addChild(pauseButtonMenu, 1);
 
     // The pause menu, left to right: exit, restart, sound, resume.
-    auto resume = makeButton("resume");
+    auto resume = Game::createButton("resume");
     resume->setCallback([this](MenuItem*) { this->resume(); });
     resume->setPosition(engine::Vec2(W_ / 2 + 150, H_ / 2));
     resume->setTag(kResumeTag);
-    auto reset = makeButton("reset");
+    auto reset = Game::createButton("reset");
     reset->setCallback([this](MenuItem*) { restart(); });
     reset->setPosition(engine::Vec2(W_ / 2 - 50, H_ / 2));
     reset->setTag(kRestartTag);
-    auto sound = engine::MenuItemToggle::create({makeButton("soundOff"), makeButton("soundOn")},
-                                                [this](MenuItem*) { turnSound(); });
+    auto sound = engine::MenuItemToggle::create(
+        {Game::createButton("soundOff"), Game::createButton("soundOn")}, [this](MenuItem*) { turnSound(); });
     sound->setSelectedIndex(engine::audio().getBackgroundMusicVolume() > 0 ? 1 : 0);
     sound->setPosition(engine::Vec2(W_ / 2 + 50, H_ / 2));
     sound->setTag(kSoundTag);
-    auto exitItem = makeButton("exit");
+    auto exitItem = Game::createButton("exit");
     exitItem->setCallback([this](MenuItem*) { exit(); });
     exitItem->setPosition(engine::Vec2(W_ / 2 - 150, H_ / 2));
     exitItem->setTag(kExitTag);
@@ -277,14 +248,14 @@ void InGameMenu::buildButtons() {
     pauseLayer_->addChild(pauseMenu, 1);
 
     // The touch controls; each finger holds its own item, so moving and jumping go together.
-    auto left = makeButton("mover");
+    auto left = Game::createButton("mover");
     left->setScaleX(-1);
-    auto right = makeButton("mover");
-    extendButtonArea(left.get(), 1.2f, 3);
-    extendButtonArea(right.get(), 1.2f, 3);
-    auto jump = makeButton("jumper");
+    auto right = Game::createButton("mover");
+    Game::extendButtonArea(left.get(), 1.2f, 3);
+    Game::extendButtonArea(right.get(), 1.2f, 3);
+    auto jump = Game::createButton("jumper");
     jump->setScale(0.97f);
-    extendButtonArea(jump.get(), 3, 3);
+    Game::extendButtonArea(jump.get(), 3, 3);
     const bool inverted = game->invertedControl;
     left->setPosition(engine::Vec2(inverted ? W_ - 260 - mW_ : 90 + mW_, 95));
     right->setPosition(engine::Vec2(inverted ? W_ - 90 - mW_ : 260 + mW_, 95));
@@ -329,6 +300,7 @@ void InGameMenu::listen() {
             updateController(false);
             game->focusMode = false;
         }
+        menu_hooks::resetFocus();
         return false;
     };
     events.addListenerWithSceneGraphPriority(touches, watcher.get());
@@ -551,6 +523,7 @@ void InGameMenu::updateController(bool active) {
 void InGameMenu::pause() {
     if (level_ && level_->state != 0) return;
     Game* game = Game::sharedGame();
+    menu_hooks::defaultFocus(4, this);
     game->pause();
     // Game::pause switches the buttons of the level's menu; this one is it.
     setButtonStates(true);
@@ -588,24 +561,20 @@ void InGameMenu::exit() {
     game->save();
     engine::Stage::instance().resume();
     game->exitGame();
-    game->playEffect("btn_click1");
-    engine::Ptr<engine::Scene> selection = levelSelection_ ? levelSelection_(volume) : nullptr;
-    if (!selection) {
-        engine::log("exit: no level selection to go back to");
-        return;
-    }
-    engine::Stage::instance().replaceScene(engine::TransitionFlipY::create(1.0f, selection));
+    game->click();
+    engine::Stage::instance().replaceScene(engine::TransitionFlipY::create(1.0f, SelectLevel::scene(volume)));
 }
 
 void InGameMenu::turnSound() {
     Game* game = Game::sharedGame();
-    game->playEffect("btn_click1");
+    game->click();
     const float on = soundItem_ && soundItem_->getSelectedIndex() == 1 ? 1.0f : 0.0f;
     game->setMusicVolume(on);
     game->setSoundVolume(on);
 }
 
 void InGameMenu::backKey() {
+    if (menu_hooks::hideAllAlerts()) return;
     if (engine::Stage::instance().isPaused())
         resume();
     else

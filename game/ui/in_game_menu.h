@@ -88,16 +88,6 @@ class InGameMenu : public engine::Layer, public LevelHud {
     engine::MenuItem* jumper() const { return jumper_; }
     bool isExitStarted() const { return exitStarted_; }
 
-    // The sprite menu item of "<name>_0001" (normal), "_0003" (pressed) and "_0004" (disabled, when the
-    // atlas has it).
-    static engine::Ptr<engine::MenuItemSprite> makeButton(const std::string& name);
-    // Grows the item's touch area by sx x sy around an unchanged picture.
-    static void extendButtonArea(engine::MenuItem* item, float sx, float sy);
-    // Where exit() goes: the level selection of a volume (the menus register it; without one exit()
-    // leaves the level and logs).
-    using SceneForVolume = std::function<engine::Ptr<engine::Scene>(int volume)>;
-    static void setLevelSelection(SceneForVolume scene);
-
   private:
     bool timeMode() const;
     float bossHealth() const;
@@ -111,7 +101,6 @@ class InGameMenu : public engine::Layer, public LevelHud {
     void buildButtons();
     void listen();
 
-    static SceneForVolume levelSelection_;
     engine::Ptr<Level> level_;
     engine::Layer* hud_ = nullptr;
     engine::Layer* pauseLayer_ = nullptr;
