@@ -110,8 +110,7 @@ bool makeBox(float hw, float hh, const b2Vec2& centre, float angle, b2PolygonSha
 bool makeEdge(const b2Vec2& a, const b2Vec2& b, b2EdgeShape& out, const char** why) {
     if (!isPlaceable(a) || !isPlaceable(b)) return fail(why, "vertex not finite or out of range");
     if (b2DistanceSquared(a, b) < kMinEdgeLength * kMinEdgeLength) return fail(why, "edge too short");
-    out = b2EdgeShape();
-    out.SetTwoSided(a, b);
+    out.SetTwoSided(a, b);  // sets both vertices and makes it two-sided
     return true;
 }
 
@@ -119,7 +118,6 @@ bool makeCircle(const b2Vec2& centre, float radius, b2CircleShape& out, const ch
     if (!isPlaceable(centre)) return fail(why, "centre not finite or out of range");
     if (!std::isfinite(radius) || radius < 0) return fail(why, "radius not finite or negative");
     if (radius > kMaxLength) return fail(why, "radius out of range");
-    out = b2CircleShape();
     out.m_p = centre;
     out.m_radius = radius;
     return true;
