@@ -301,6 +301,9 @@ void GameRunner::deliver(const InputEvent& e) {
 
 void GameRunner::botInput(std::vector<InputEvent>& out) {
     if (!bot_) return;
+    // Until the first scene is on stage (it goes on at the start of the first tick) nobody listens; a
+    // press sent then would be lost and never repeated.
+    if (!engine::Stage::instance().getRunningScene()) return;
     BotView view;
     view.frame = frameIndex_;
     if (demo_) view = demo_->view(frameIndex_);
@@ -340,6 +343,15 @@ bool GameRunner::frame(InputFrame in) {
         stats_.phase(Phase::Physics).add(physicsTime);
     }
     stats_.phase(Phase::Objects).add(std::max(0.0, tick - render - physicsTime));
+    if (level && !outcomeDecided_ && level->state != 0) {
+        Game* game = Game::sharedGame();
+        stats_.outcome = level->state == 1 ? "won" : "lost";
+        stats_.score = game->levelScore;
+        stats_.levelTime = game->levelTime;
+        outcomeDecided_ = true;
+        engine::log("shell: level %d %s at frame %ld (score %ld, time %.2f s)", level->number,
+                    stats_.outcome.c_str(), frameIndex_ + 1, stats_.score, stats_.levelTime);
+    }
     ++frameIndex_;
     stats_.frames = frameIndex_;
 
@@ -524,9 +536,13 @@ void GameRunner::updateStateHash() {
         stats_.stateHash = h.hex();
         stats_.stateHashOf = "physics";
         Game* game = Game::sharedGame();
-        stats_.outcome = level->state == 1 ? "won" : level->state == 2 ? "lost" : "running";
-        stats_.score = game->levelScore;
-        stats_.levelTime = game->levelTime;
+        // Once the level is decided its figures are the ones of that moment (the game goes on to the
+        // next level or a restart).
+        if (!outcomeDecided_) {
+            stats_.outcome = level->state == 1 ? "won" : level->state == 2 ? "lost" : "running";
+            stats_.score = game->levelScore;
+            stats_.levelTime = game->levelTime;
+        }
         return;
     }
     auto* scene = engine::Stage::instance().getRunningScene();

@@ -68,6 +68,7 @@ class GameRunner {
     std::unique_ptr<AppDelegate> app_;
     engine::Ptr<EngineDemo> demo_;
     bool levelRun_ = false;
+    bool outcomeDecided_ = false;  // the started level was won or lost
     std::unique_ptr<engine::GLContext> headlessContext_;
     std::unique_ptr<SdlGLContext> window_;
     std::unique_ptr<engine::Renderer> renderer_;

@@ -136,7 +136,9 @@ TEST_F(TumboBinary, ARecordingReplaysToTheSameStateTwice) {
     ASSERT_EQ(r.frames.size(), 120u);
     EXPECT_TRUE(r.demo);
     EXPECT_EQ(r.frames[0].dt, 1.0f / 50);
-    EXPECT_FALSE(r.frames[0].events.empty()) << "the bot's first press is part of the recording";
+    // The bot presses right as soon as the scene is on stage, after the first tick.
+    EXPECT_TRUE(r.frames[0].events.empty());
+    EXPECT_EQ(r.frames[1].events, (std::vector{shell::InputEvent::key(true, 22)}));
 
     auto a = jsonField(readFile(dir / "a.json"), "state_hash");
     ASSERT_FALSE(a.empty());
@@ -185,6 +187,29 @@ TEST_F(TumboBinary, ALevelFileReplaysToTheSamePhysicsState) {
         EXPECT_EQ(jsonField(json, "state_hash"), jsonField(a, "state_hash")) << json;
         EXPECT_EQ(jsonField(json, "bodies"), jsonField(a, "bodies"));
     }
+}
+
+TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
+    // The ball rolls, jumps and pushes here, so the physics itself is replayed, not just a still world.
+    ASSERT_TRUE(fs::exists(std::string(TUMBO_ASSET_DIR) + "/Physics/level_01.xml"));
+    auto rec = dir / "level1.rec";
+    auto first = run({"--level", "1", "--frames", "300", "--bot", "right", "--record", rec.string(),
+                      "--stats", (dir / "a.json").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    auto a = readFile(dir / "a.json");
+    EXPECT_EQ(jsonField(a, "state_hash_of"), "\"physics\"");
+    for (const char* name : {"b.json", "c.json"}) {
+        auto again = run({"--replay", rec.string(), "--stats", (dir / name).string()});
+        ASSERT_EQ(again.exitCode, 0) << again.output;
+        auto json = readFile(dir / name);
+        for (const char* field : {"state_hash", "outcome", "score", "level_time", "bodies"})
+            EXPECT_EQ(jsonField(json, field), jsonField(a, field)) << field << "\n" << a << "\n" << json;
+    }
+    // Left alone the ball does not get where the bot took it.
+    auto idle =
+        run({"--level", "1", "--frames", "300", "--bot", "idle", "--stats", (dir / "d.json").string()});
+    ASSERT_EQ(idle.exitCode, 0) << idle.output;
+    EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), jsonField(a, "state_hash"));
 }
 
 TEST_F(TumboBinary, StatsSayWhatRanAndWhatItCost) {
