@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../engine/gl_test_util.h"
 #include "engine/assets.h"
 #include "engine/input.h"
 #include "engine/keys.h"
@@ -20,6 +21,8 @@
 #include "game_fixture.h"
 
 namespace {
+
+const std::string kGameGoldenDir = std::string(TUMBO_SOURCE_DIR) + "/tests/game/golden";
 
 std::string levelFixture() {
     return std::string(TUMBO_FIXTURE_DIR) + "/levels/elements.xml";
@@ -489,6 +492,37 @@ TEST_F(HudTest, ExitGoesBackToTheLevelSelectionOnce) {
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->startVolume, 2);
     EXPECT_EQ(game()->sceneCode, 3);
+}
+
+// ---------- how it looks ----------
+
+class HudGolden : public HudTest {};
+
+TEST_F(HudGolden, HudOverLevelOneAndThePauseMenu) {
+    testutil::HeadlessGL gl(1024, 576);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    auto& stage = engine::Stage::instance();
+    stage.runWithScene(game()->levelScene(1));
+    stage.tick(0);
+    Level* lvl = game()->level;
+    ASSERT_NE(lvl, nullptr);
+    InGameMenu* hud = lvl->menu;
+    ASSERT_NE(hud, nullptr);
+    // One heart lost, a third of the score, an achievement sliding in, the level title still up.
+    lvl->player->health = 20;
+    hud->updateHearts(false);
+    lvl->maxScore = 300;
+    game()->levelScore = 120;
+    hud->updateBar(0, false);
+    hud->showAchievement(3);  // after the medal's 2 s
+    for (int i = 0; i < 150; ++i)
+        stage.tick(1.0f / 60);
+    EXPECT_TRUE(testutil::matchesGolden(gl.render(*stage.getRunningScene()), "hud_level_01", kGameGoldenDir));
+
+    hud->pause();
+    stage.tick(1.0f / 60);
+    EXPECT_TRUE(testutil::matchesGolden(gl.render(*stage.getRunningScene()), "hud_paused", kGameGoldenDir));
+    hud->resume();
 }
 
 }  // namespace
