@@ -358,26 +358,31 @@ void SelectLevel::buildButtons(int volume) {
     cup = c.get();
 }
 
+engine::Ptr<engine::Label> SelectLevel::createTitleLabel(int page) {
+    const std::string text = localizedString(format("VOLUME_%d_TITLE", page + 1));
+    engine::Ptr<engine::Label> label;
+    if (Game::sharedGame()->isAsianLang()) {
+        label = engine::Label::createWithTTF(text, "Default", 52);
+        label->setColor(page < 2 ? engine::Color3B{204, 51, 51} : engine::Color3B{255, 255, 255});
+    } else {
+        label = engine::Label::createWithBMFont("titles.fnt", text);
+        label->setAnchorPoint(Vec2(0.5f, 0.55f));
+    }
+    return label;
+}
+
 void SelectLevel::setTitle(int page) {
     if (page == titlePage && title) return;
     titlePage = page;
-    Game* game = Game::sharedGame();
-    const std::string text = localizedString(format("VOLUME_%d_TITLE", page + 1));
     if (!title) {
-        engine::Ptr<engine::Label> label;
-        if (game->isAsianLang()) {
-            label = engine::Label::createWithTTF(text, "Default", 52);
-        } else {
-            label = engine::Label::createWithBMFont("titles.fnt", text);
-            label->setAnchorPoint(Vec2(0.5f, 0.55f));
-        }
+        auto label = createTitleLabel(page);
         addChild(label, 10);
         title = label.get();
     } else {
-        title->setString(text);
+        title->setString(localizedString(format("VOLUME_%d_TITLE", page + 1)));
+        if (Game::sharedGame()->isAsianLang())
+            title->setColor(page < 2 ? engine::Color3B{204, 51, 51} : engine::Color3B{255, 255, 255});
     }
-    if (game->isAsianLang())
-        title->setColor(page < 2 ? engine::Color3B{204, 51, 51} : engine::Color3B{255, 255, 255});
     // A long title is drawn smaller rather than under the arrows.
     title->setScale(1.0f);
     menu_util::fitWidth(title, 0.7f * W);
@@ -593,7 +598,9 @@ void SelectLevel::playStoryVideo(int volume, int level) {
     game->videoNumber = volume;
     // On the session, not this layer: the layer empties itself before the video.
     engine::Ptr<SelectLevel> self(this);
-    game->scheduleOnce(
+    auto& scheduler = engine::Stage::instance().getScheduler();
+    scheduler.scheduleOnce(
+        game, "menus.storyVideo",
         [self, level](float) {
             engine::audio().stopBackgroundMusic(true);
             self->unscheduleAllCallbacks();
@@ -602,14 +609,15 @@ void SelectLevel::playStoryVideo(int volume, int level) {
             Game* g = Game::sharedGame();
             g->sceneCode = 5;
             NativeUtils::playVideo("intro.mp4");
-            g->scheduleOnce(
+            engine::Stage::instance().getScheduler().scheduleOnce(
+                g, "menus.storyVideo.level",
                 [level](float) {
                     if (auto next = menu_hooks::levelScene(level))
                         engine::Stage::instance().replaceScene(engine::TransitionFade::create(0.5f, next));
                 },
-                "menus.storyVideo.level", 0.1f);
+                0.1f);
         },
-        "menus.storyVideo", 0.1f);
+        0.1f);
 }
 
 void SelectLevel::goMainMenu() {

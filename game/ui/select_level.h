@@ -28,6 +28,8 @@ class SelectLevel : public engine::Layer, public engine::ScrollViewDelegate {
     // The scene with the layer at z 0, tag 10; sets the current scene to the level selection (3).
     static engine::Ptr<engine::Scene> scene(int volume);
     static engine::Ptr<SelectLevel> create(int volume);
+    // The title of a page (0..4) in the menus' font of the current language, colour and anchor set.
+    static engine::Ptr<engine::Label> createTitleLabel(int page);
     ~SelectLevel() override;
 
     void levelPressed(engine::MenuItem* item);
