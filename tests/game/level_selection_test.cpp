@@ -5,6 +5,7 @@
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
 #include "engine/transitions.h"
+#include "game/level/level.h"
 #include "menu_fixture.h"
 
 namespace {
@@ -231,6 +232,27 @@ TEST_F(LevelSelectionTest, StoryVideosBeforeTheVolumesLevels) {
         run(1.2f);
         EXPECT_EQ(game()->sceneCode, 4) << c.level;
     }
+}
+
+TEST_F(LevelSelectionTest, FromTheLaunchToALevelByTouch) {
+    AppDelegate app;
+    engine::Stage::instance().setFrameSize(engine::Size(1920, 1080));
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    run(2.5f);
+    MainMenu* m = layer<MainMenu>();
+    ASSERT_NE(m, nullptr);
+    tap(m->playItem);
+    run(1.3f);
+    SelectLevel* s = layer<SelectLevel>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->activeVol(), 0);
+    run(1.6f);
+    tap(button(s, 0, 1));
+    run(1.2f);
+    EXPECT_EQ(game()->sceneCode, 4);
+    EXPECT_EQ(game()->levelNumber, 2);
+    ASSERT_NE(game()->level, nullptr);
+    EXPECT_EQ(game()->level->getParent(), running());
 }
 
 TEST_F(LevelSelectionTest, ControllerChoicesWaitOneSecond) {
