@@ -117,8 +117,10 @@ GameRunner::~GameRunner() {
     headlessContext_.reset();
     window_.reset();
     engine::setAudio(nullptr);
-    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
-    SDL_Quit();
+    // SDL's video is left to the process exit (the window is gone by now): quitting it unloads Mesa's
+    // driver, and the sanitizer build then reports the driver's process-long allocations as leaks of a
+    // vanished module that no suppression can name.
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool GameRunner::hasDisplay() {

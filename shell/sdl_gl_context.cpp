@@ -10,6 +10,13 @@ namespace shell {
 
 std::unique_ptr<SdlGLContext> SdlGLContext::create(const std::string& title, int width, int height) {
     std::unique_ptr<SdlGLContext> c(new SdlGLContext());
+    // Our own hold on the GL library, kept for the whole process: without it destroying the window unloads
+    // Mesa's driver, and the sanitizer build reports the driver's allocations as leaks of a vanished module.
+    static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) {
+        c->error_ = std::string("cannot load OpenGL ES: ") + SDL_GetError();
+        return c;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
