@@ -205,6 +205,7 @@ engine::Ptr<engine::MenuItemSprite> MainMenu::makeMerchBadge() {
     Game* game = Game::sharedGame();
     auto face = [&](bool pressed) {
         auto badge = menu_util::sprite("merchRound");
+        badge->setCascadeOpacityEnabled(true);  // the text fades in with the menu
         if (pressed) badge->setColor(engine::Color3B{150, 150, 150});
         const engine::Size bs = badge->getContentSize();
         const float size = bs.width * 0.125f * merchTextFactor(game->currentLanguage);

@@ -505,7 +505,7 @@ void SelectLevel::scrollViewDidScroll(engine::ScrollView* view) {
 }
 
 void SelectLevel::scrollToPage(int page, float duration) {
-    if (page < 0 || page >= kPages) return;
+    if (!scroll || page < 0 || page >= kPages) return;
     scroll->stopAnimatedContentOffset();
     scroll->setContentOffsetInDuration(Vec2(-page * W, 0), duration);
 }
@@ -606,6 +606,15 @@ void SelectLevel::playStoryVideo(int volume, int level) {
             self->unscheduleAllCallbacks();
             self->stopAllActions();
             self->removeAllChildren();
+            // Nothing of the scene is left to point at.
+            self->scroll = nullptr;
+            self->strip = nullptr;
+            self->pages.fill(nullptr);
+            self->buttons = nullptr;
+            self->returnItem = self->leftArrow = self->rightArrow = self->cup = nullptr;
+            self->title = nullptr;
+            self->marker = self->markerDot = nullptr;
+            self->orange = self->dungeon = nullptr;
             Game* g = Game::sharedGame();
             g->sceneCode = 5;
             NativeUtils::playVideo("intro.mp4");
@@ -704,6 +713,7 @@ void SelectLevel::touchMoved(engine::Touch* touch) {
 }
 
 void SelectLevel::touchEnded(engine::Touch* touch) {
+    if (!scroll) return;  // the scene has been emptied for a video
     const float dx = touch->getLocation().x - touch->getStartLocation().x;
     // A touch that starts and ends within one frame counts as a very fast one.
     const float dt = std::max(clock - touchStartClock_, 1.0f / 240.0f);
