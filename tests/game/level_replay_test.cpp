@@ -14,6 +14,7 @@
 // (TUMBO_RECORD=DIR ./game_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Record*').
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -184,6 +185,54 @@ TEST_P(ShippedLevel, DISABLED_Record) {
     char name[64];
     std::snprintf(name, sizeof name, "/level_%02d.keys", GetParam());
     std::ofstream(std::string(dir) + name) << r.serialize();
+}
+
+// Every body's position, angle and speeds, bit for bit.
+uint64_t worldHash(const Level& l) {
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const b2Body* b = l.world->get().GetBodyList(); b; b = b->GetNext()) {
+        add(b->GetPosition().x);
+        add(b->GetPosition().y);
+        add(b->GetAngle());
+        add(b->GetLinearVelocity().x);
+        add(b->GetLinearVelocity().y);
+        add(b->GetAngularVelocity());
+    }
+    return h;
+}
+
+TEST_F(LevelReplay, TheSameKeysAndFramesPlayTheSameEveryTime) {
+    std::ifstream in(recordingPath(1));
+    std::stringstream text;
+    text << in.rdbuf();
+    KeyRecording r;
+    ASSERT_TRUE(KeyRecording::parse(text.str(), r));
+    std::vector<uint64_t> runs[2];
+    for (auto& hashes : runs) {
+        Game::resetSharedGame();
+        Level* l = playLevel(1);
+        size_t next = 0;
+        Keys held;
+        for (int f = 0; f < r.frames && game()->level == l && l->state == 0; ++f) {
+            while (next < r.changes.size() && r.changes[next].first <= f)
+                held = r.changes[next++].second;
+            apply(held);
+            // Uneven frame lengths, the same in both runs, with one long stall in the middle.
+            engine::Stage::instance().tick(f == 200 ? 2.0f : (f % 3 == 0 ? r.dt * 1.5f : r.dt));
+            hashes.push_back(worldHash(*l));
+        }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i)
+        ASSERT_EQ(runs[0][i], runs[1][i]) << "the runs part at frame " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Values(1, 2, 3));
