@@ -16,6 +16,7 @@
 #include "engine/animation.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/bitmap_font.h"
 #include "engine/frame_cache.h"
 #include "engine/image.h"
 #include "engine/log.h"
@@ -124,6 +125,8 @@ class GameFixture : public ::testing::Test {
         engine::TextureCache::resetInstance();
         engine::FrameCache::resetInstance();
         engine::AnimationCache::resetInstance();
+        // Fonts hold their page textures: a font kept from the last test would keep its pixel format too.
+        engine::BitmapFontCache::resetInstance();
         engine::ParticleSystem::clearFileCache();
         engine::Texture::setDefaultPixelFormat(engine::PixelFormat::RGBA8888);
 
@@ -153,6 +156,7 @@ class GameFixture : public ::testing::Test {
         engine::TextureCache::resetInstance();
         engine::FrameCache::resetInstance();
         engine::AnimationCache::resetInstance();
+        engine::BitmapFontCache::resetInstance();
         engine::Stage::resetInstance();
         engine::Assets::resetInstance();
         std::error_code ec;

@@ -49,6 +49,9 @@ TEST_F(GoldenMenuTest, TitlesInEveryScript) {
     };
     const Case cases[] = {{"latin", 3, 1},  {"cyrillic", 7, 3}, {"cjk", 1, 1},
                           {"hangul", 8, 1}, {"arabic", 14, 3},  {"devanagari", 15, 1}};
+    // As in the level selection: the menus' scale, and the 16-bit format the menus' atlases leave behind.
+    game()->scaleToMenu();
+    engine::Texture::setDefaultPixelFormat(engine::PixelFormat::RGBA4444);
     for (const Case& c : cases) {
         language(c.language);
         testutil::HeadlessGL gl(480, 96);
