@@ -79,7 +79,7 @@ void MainMenu::build() {
     });
 
     // After a boss level the scene flow comes back here by volume.
-    menu_hooks::registerLevelSelection([](int v) { return SelectLevel::scene(v); });
+    Game::setLevelSelectionFactory([](int v) { return SelectLevel::scene(v); });
     game->scaleToMenu();
     for (const char* g : {"Menu", "MenuBack", "MenuButtons", "MenuButtonsGrad"})
         game->addGraphics(g);

@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "engine/log.h"
+
 namespace menu_hooks {
 
 namespace {
@@ -16,6 +18,31 @@ void logMissing(const std::string& what) {
     static std::set<std::string> logged;
     if (logged.insert(what).second) engine::log("%s not available yet", what.c_str());
 }
+
+bool hasAlerts() {
+    return false;
+}
+
+void showAlert(int kind, int param) {
+    (void)param;
+    engine::log("alert %d not available yet", kind);
+}
+
+bool hideAllAlerts() {
+    return false;
+}
+
+void defaultFocus(int type, engine::Node* node) {
+    (void)type, (void)node;
+    logMissing("defaultFocus");
+}
+
+bool setFocus(int tag) {
+    (void)tag;
+    return false;
+}
+
+void resetFocus() {}
 
 void setMenuSceneFactory(int sceneCode, SceneFactory factory) {
     if (factory)

@@ -85,7 +85,7 @@ void SelectLevel::build(int volume) {
     });
 
     // After a boss level the scene flow comes back here by volume.
-    menu_hooks::registerLevelSelection([](int v) { return SelectLevel::scene(v); });
+    Game::setLevelSelectionFactory([](int v) { return SelectLevel::scene(v); });
     game->scaleToMenu();
     for (const char* g : kGroups)
         game->addGraphics(g);
@@ -545,10 +545,6 @@ void SelectLevel::goMainMenuCtrl() {
 
 void SelectLevel::goLevel(int level) {
     if (level < 1 || level > Game::kLevelCount || !touchEnabled) return;
-    if (!menu_hooks::hasLevelScenes()) {
-        menu_hooks::logMissing("levelScene");
-        return;
-    }
     Game* game = Game::sharedGame();
     game->click();
     touchEnabled = false;
@@ -589,7 +585,7 @@ void SelectLevel::goLevel(int level) {
 }
 
 void SelectLevel::enterLevel(int level) {
-    if (auto next = menu_hooks::levelScene(level))
+    if (auto next = Game::sharedGame()->levelScene(level))
         engine::Stage::instance().replaceScene(engine::TransitionFlipY::create(1.0f, next));
 }
 
@@ -621,7 +617,7 @@ void SelectLevel::playStoryVideo(int volume, int level) {
             engine::Stage::instance().getScheduler().scheduleOnce(
                 g, "menus.storyVideo.level",
                 [level](float) {
-                    if (auto next = menu_hooks::levelScene(level))
+                    if (auto next = Game::sharedGame()->levelScene(level))
                         engine::Stage::instance().replaceScene(engine::TransitionFade::create(0.5f, next));
                 },
                 0.1f);
@@ -664,7 +660,7 @@ void SelectLevel::goAchievement() {
 }
 
 void SelectLevel::offerRate() {
-    if (menu_hooks::isRated()) {
+    if (Game::sharedGame()->isRated()) {
         offerMerch();
         return;
     }
