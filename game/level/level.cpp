@@ -14,6 +14,7 @@
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/frame_list.h"
+#include "game/mechanisms/star.h"
 #include "physics/shapes.h"
 
 namespace {
@@ -150,12 +151,12 @@ void Level::createCheckPoints() {
 }
 
 void Level::createStars() {
+    // Every star of the file counts, taken before the checkpoint restarted from or not.
     const std::vector<std::string> stars = doc.starNames();
-    maxScore += 100 * int(stars.size());
-    if (!stars.empty())
-        engine::log(
-            "level %02d: %zu stars counted towards the score; star objects are not part of this build",
-            number, stars.size());
+    for (size_t i = 0; i < stars.size(); ++i) {
+        maxScore += 100;
+        if (shouldCreate(stars[i])) new Star(this, int(i) + 1);  // kept by the level
+    }
 }
 
 void Level::createViewPoints() {
