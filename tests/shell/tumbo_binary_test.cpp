@@ -212,6 +212,21 @@ TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
     EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), jsonField(a, "state_hash"));
 }
 
+// The shipped levels' winning runs, kept as the game records them (`tumbo --level N --bot right --record`).
+// A change that makes one of these levels unwinnable fails here.
+TEST_F(TumboBinary, EveryShippedRecordingStillWinsItsLevel) {
+    for (const char* level : {"01", "02", "03"}) {
+        const std::string rec = std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_" + level + ".rec";
+        ASSERT_TRUE(fs::exists(rec)) << rec;
+        const auto stats = dir / (std::string("level_") + level + ".json");
+        auto r = run({"--replay", rec, "--stats", stats.string()});
+        ASSERT_EQ(r.exitCode, 0) << level << ": " << r.output;
+        const auto json = readFile(stats);
+        EXPECT_EQ(jsonField(json, "outcome"), "\"won\"") << level << ": " << json;
+        EXPECT_NE(jsonField(json, "score"), "0") << level << ": the run takes stars on its way";
+    }
+}
+
 TEST_F(TumboBinary, StatsSayWhatRanAndWhatItCost) {
     auto r = run({"--frames", "30", "--stats", (dir / "s.json").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
