@@ -66,7 +66,7 @@ bool validLang(const std::string& s) {
     return j == s.size() && j - i - 1 == 2;
 }
 
-struct Spec {
+struct OptionRule {
     bool takesValue;
     std::function<std::string(Options&, const std::string&)> apply;  // returns an error or ""
 };
@@ -77,8 +77,8 @@ std::string setPath(std::string& field, const std::string& name, const std::stri
     return {};
 }
 
-const std::map<std::string, Spec>& specs() {
-    static const std::map<std::string, Spec> table = {
+const std::map<std::string, OptionRule>& optionRules() {
+    static const std::map<std::string, OptionRule> table = {
         {"--help",
          {false,
           [](Options& o, const std::string&) {
@@ -228,13 +228,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             i += 2;
             continue;
         }
-        auto it = specs().find(arg);
-        if (it == specs().end()) {
+        auto it = optionRules().find(arg);
+        if (it == optionRules().end()) {
             if (arg.empty() || arg[0] != '-') return fail("unexpected argument '" + args[i] + "'");
             return fail("unknown option '" + arg + "'");
         }
-        const Spec& spec = it->second;
-        if (spec.takesValue) {
+        const OptionRule& rule = it->second;
+        if (rule.takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) return fail(arg + " needs a value");
                 // "--record --frames 10" is a forgotten value, not a file called --frames (that one is
@@ -247,7 +247,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (inlineValue) {
             return fail(arg + " takes no value");
         }
-        std::string err = spec.apply(r.options, value);
+        std::string err = rule.apply(r.options, value);
         if (!err.empty()) return fail(err);
     }
 

@@ -112,19 +112,19 @@ inline Ptr<Node> drawNodeScene() {
 // 128x64: bars (left to right, top to bottom, from the middle) and radial timers (clockwise, reversed).
 inline Ptr<Node> progressScene() {
     Ptr<Node> root = make<Node>();
-    struct Spec {
+    struct Timer {
         ProgressTimer::Type type;
         Vec2 mid, rate;
         float pct;
         bool reverse;
         Vec2 pos;
-    } specs[] = {
+    } timers[] = {
         {ProgressTimer::Type::Bar, {0, 0.5f}, {1, 0}, 60, false, {18, 32}},
         {ProgressTimer::Type::Bar, {0.5f, 1}, {0, 1}, 40, false, {50, 32}},
         {ProgressTimer::Type::Radial, {0.5f, 0.5f}, {1, 1}, 30, false, {82, 32}},
         {ProgressTimer::Type::Radial, {0.5f, 0.5f}, {1, 1}, 70, true, {112, 32}},
     };
-    for (const Spec& s : specs) {
+    for (const Timer& s : timers) {
         Ptr<ProgressTimer> p = ProgressTimer::create(Sprite::createWithSpriteFrameName("arrow_rot.png"));
         p->setType(s.type);
         p->setMidpoint(s.mid);
