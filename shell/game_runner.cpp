@@ -276,13 +276,21 @@ bool GameRunner::wantMoreFrames() const {
 void GameRunner::deliver(const InputEvent& e) {
     auto& d = engine::Stage::instance().getEventDispatcher();
     switch (e.kind) {
+        // The back key goes to the scenes' own listeners; every other key is the controller's and goes
+        // through the game's entry points, which steer a running level or move the menus' focus.
         case InputKind::KeyDown:
             if (demo_) demo_->keyPressed(e.code);
-            d.dispatchKeyPressed(e.code);
+            if (e.code == engine::kKeyBack)
+                d.dispatchKeyPressed(e.code);
+            else
+                HostCallbacks::keyPressed(e.code, true);
             break;
         case InputKind::KeyUp:
             if (demo_) demo_->keyReleased(e.code);
-            d.dispatchKeyReleased(e.code);
+            if (e.code == engine::kKeyBack)
+                d.dispatchKeyReleased(e.code);
+            else
+                HostCallbacks::keyReleased(e.code);
             break;
         case InputKind::TouchBegan:
             if (demo_) demo_->touchAt(e.x);

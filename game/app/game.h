@@ -240,6 +240,30 @@ class Game : public engine::Node {
     void applyLanguageFonts();
     // ===== end of menu widgets =====
 
+    // ===== focus navigation for TV boxes and controllers (focus.cpp) =====
+    // The tag of the menu item in focus (0: none). Tags sit on a grid: scene x 1000 + row x 100 + column.
+    int focusTag = 0;
+    // Makes the options scene's next language change step backwards.
+    bool languageStepBack = false;
+    // A controller key from the host. In a running level the pad steers the ball; elsewhere, with navigate,
+    // it moves the focus and the confirm buttons activate the item in focus.
+    void keyPressed(int code, bool navigate);
+    void keyReleased(int code);
+    // Moves the focus to the enabled item with the tag in the running scene; false (nothing changed) when
+    // there is none.
+    bool setFocus(int tag);
+    void resetFocus();
+    void activateFocus();
+    // The same a tenth of a second later.
+    void activateFocusSafe();
+    // Depth-first search of node's descendants; null when none has the tag.
+    static engine::Node* getChildByTagRecursive(int tag, engine::Node* node);
+    // The menu item with the tag in the running scene (level buttons: on the level selection's page shown).
+    engine::MenuItem* getMenuItemFromCurrentSceneByTag(int tag);
+    // Every scene (type: its scene id) and dialog (type 11) calls this once built, under its own node.
+    void defaultFocus(int type, engine::Node* node);
+    // ===== end of focus navigation =====
+
     // --- atlases, music and effects ---
     void addGraphics(const std::string& name);
     void removeGraphics(const std::string& name);

@@ -99,6 +99,14 @@ void HostCallbacks::updateMyBalls() {
     game().updateMyBalls();
 }
 
+void HostCallbacks::keyPressed(int code, bool navigate) {
+    game().keyPressed(code, navigate);
+}
+
+void HostCallbacks::keyReleased(int code) {
+    game().keyReleased(code);
+}
+
 int HostCallbacks::videoEpisode() {
     return game().videoNumber;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The entry points the host shell calls into the core. Each works on the Game session and returns at
 // once; the host delivers them on the game-loop thread. The host binds them to its own method names
-// (the activity "Tumbo", "NativeUtils", "StoryVideo", "BaseGameActivity"/"GameHelper").
+// (the activity "Tumbo", "NativeUtils", "ControllerView", "StoryVideo", "BaseGameActivity"/"GameHelper").
 
 class HostCallbacks {
   public:
@@ -33,6 +33,11 @@ class HostCallbacks {
 
     // --- BaseGameActivity, GameHelper ---
     static bool googlePlayDisabled() { return false; }
+
+    // --- ControllerView ---
+    // A controller key; navigate lets it move the menus' focus (a running level is steered either way).
+    static void keyPressed(int code, bool navigate);
+    static void keyReleased(int code);
 
     // --- StoryVideo ---
     static int videoEpisode();

@@ -223,8 +223,6 @@ public:
     engine::Size designSize() const { return design_; }
     // The ball's body, or null once it is gone.
     b2Body* playerBody() const;
-    // The key flags of the session, set from the controller keys while the level runs.
-    static void keyChanged(int code, bool down);
     // Frames of the loop run so far (0 before the first).
     long frameCount() const { return frames_; }
 
@@ -244,7 +242,6 @@ public:
     std::vector<engine::Ptr<engine::Node>> objects_;
     std::vector<b2Body*> doomed_;  // bodies to destroy when the object pass ends
     bool inObjectPass_ = false;
-    engine::Ptr<engine::RefCounted> keys_;  // the key listener
     long frames_ = 0;
     // ===== end of play =====
 public:

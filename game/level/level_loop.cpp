@@ -40,34 +40,10 @@ engine::Color4F rgb(float r, float g, float b) {
 
 // ---------- controls ----------
 
-void Level::keyChanged(int code, bool down) {
-    Game* game = Game::sharedGame();
-    switch (code) {
-        case engine::kKeyDpadLeft:
-            game->leftKeyDown = down;
-            break;
-        case engine::kKeyDpadRight:
-            game->rightKeyDown = down;
-            break;
-        case engine::kKeyDpadUp:
-        case engine::kKeyDpadCenter:
-        case engine::kKeyButtonA:
-            game->jumpKeyDown = down;
-            break;
-        default:
-            break;
-    }
-}
-
 void Level::onEnter() {
+    // The controller keys reach the level through Game::keyPressed, which sets the held-key flags read
+    // each frame; the level listens to no keys itself.
     engine::Layer::onEnter();
-    if (keys_) return;
-    // The controller keys steer the ball while the level is on screen; focus navigation takes them in menus.
-    engine::Ptr<engine::KeyListener> listener = engine::KeyListener::create();
-    listener->onKeyPressed = [](int code) { keyChanged(code, true); };
-    listener->onKeyReleased = [](int code) { keyChanged(code, false); };
-    engine::Stage::instance().getEventDispatcher().addListenerWithSceneGraphPriority(listener, this);
-    keys_ = listener;
 }
 
 void Level::onEnterTransitionDidFinish() {

@@ -107,7 +107,7 @@ InGameMenu::InGameMenu(Level* level) : level_(level) {
     addChild(paused, kPauseZ);
     listen();
     scheduleUpdate();
-    menu_hooks::defaultFocus(4, this);
+    Game::sharedGame()->defaultFocus(4, this);
 }
 
 InGameMenu::~InGameMenu() {
@@ -274,20 +274,9 @@ void InGameMenu::buildButtons() {
 void InGameMenu::listen() {
     auto& events = engine::Stage::instance().getEventDispatcher();
     auto keys = engine::KeyListener::create();
+    // The back key only: the controller's start button and pad reach the level through Game::keyPressed.
     keys->onKeyPressed = [this](int code) {
-        Game* game = Game::sharedGame();
-        if (code == engine::kKeyBack || code == engine::kKeyButtonStart) {
-            backKey();
-            return;
-        }
-        // The pad steers the ball (the level reads the key flags); the touch controls step aside.
-        const bool steering = code == engine::kKeyDpadLeft || code == engine::kKeyDpadRight ||
-                              code == engine::kKeyDpadUp || code == engine::kKeyDpadCenter ||
-                              code == engine::kKeyButtonA;
-        if (steering && !pauseLayer_->isVisible()) {
-            if (!game->focusMode) updateController(true);
-            game->focusMode = true;
-        }
+        if (code == engine::kKeyBack) backKey();
     };
     events.addListenerWithSceneGraphPriority(keys, this);
 
@@ -300,7 +289,7 @@ void InGameMenu::listen() {
             updateController(false);
             game->focusMode = false;
         }
-        menu_hooks::resetFocus();
+        Game::sharedGame()->resetFocus();
         return false;
     };
     events.addListenerWithSceneGraphPriority(touches, watcher.get());
@@ -523,7 +512,7 @@ void InGameMenu::updateController(bool active) {
 void InGameMenu::pause() {
     if (level_ && level_->state != 0) return;
     Game* game = Game::sharedGame();
-    menu_hooks::defaultFocus(4, this);
+    Game::sharedGame()->defaultFocus(4, this);
     game->pause();
     // Game::pause switches the buttons of the level's menu; this one is it.
     setButtonStates(true);

@@ -198,7 +198,7 @@ void MainMenu::build() {
     if (!engine::audio().isBackgroundMusicPlaying())
         engine::audio().preloadBackgroundMusic(Game::soundFile("menu"));
     if (game->isCloud()) NativeUtils::loadFromCloud();
-    menu_hooks::defaultFocus(1, this);
+    Game::sharedGame()->defaultFocus(1, this);
 }
 
 engine::Ptr<engine::MenuItemSprite> MainMenu::makeMerchBadge() {
@@ -239,7 +239,7 @@ void MainMenu::onEnter() {
     // Any touch drops the controller focus; the touch itself goes on to the menu.
     auto touches = engine::TouchListener::create();
     touches->onTouchBegan = [](engine::Touch*) {
-        menu_hooks::resetFocus();
+        Game::sharedGame()->resetFocus();
         return false;
     };
     // Ahead of the menu, which would keep the touches on its buttons to itself.

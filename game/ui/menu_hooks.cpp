@@ -32,18 +32,6 @@ bool hideAllAlerts() {
     return false;
 }
 
-void defaultFocus(int type, engine::Node* node) {
-    (void)type, (void)node;
-    logMissing("defaultFocus");
-}
-
-bool setFocus(int tag) {
-    (void)tag;
-    return false;
-}
-
-void resetFocus() {}
-
 void setMenuSceneFactory(int sceneCode, SceneFactory factory) {
     if (factory)
         factories()[sceneCode] = std::move(factory);

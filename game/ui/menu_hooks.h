@@ -1,7 +1,7 @@
 #pragma once
-// What the menus ask of parts of the session that are not built yet: the dialogs and the focus
-// navigation. Until they exist each call logs once and does the documented nothing, so the menus run
-// (and are tested) without them; when they land, replace these calls with the Game operations.
+// What the menus ask of parts of the session that are not built yet: the dialogs. Until they exist
+// each call logs once and does the documented nothing, so the menus run (and are tested) without
+// them; when they land, replace these calls with the Game operations.
 // The other menu scenes (options, progress, credits, skins) register their factories here.
 
 #include <functional>
@@ -22,10 +22,6 @@ bool hasAlerts();
 void showAlert(int kind, int param = 0);
 // Closes every open dialog; true when one was open.
 bool hideAllAlerts();
-
-void defaultFocus(int type, engine::Node* node);
-bool setFocus(int tag);
-void resetFocus();
 
 // The other menu scenes by scene code (2 options, 6 progress, 7 credits, 8 skins); null when none is
 // registered (logged).

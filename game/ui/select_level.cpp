@@ -138,7 +138,7 @@ void SelectLevel::build(int volume) {
     if (!engine::audio().isBackgroundMusicPlaying())
         engine::audio().preloadBackgroundMusic(Game::soundFile("menu"));
     scheduleUpdate();
-    menu_hooks::defaultFocus(3, pages[std::clamp(focusPage, 0, kPages - 1)]);
+    Game::sharedGame()->defaultFocus(3, pages[std::clamp(focusPage, 0, kPages - 1)]);
 }
 
 void SelectLevel::buildDecor(int volume) {
@@ -489,7 +489,7 @@ void SelectLevel::scrollViewDidScroll(engine::ScrollView* view) {
     if (rightArrow->isEnabled() && u > 3.95f) rightArrow->setOpacity(F);
     if (!rightArrow->isEnabled() && u > 3 && u < 3.05f) rightArrow->setOpacity(255 - F);
     if (u <= kEps) {
-        if (leftArrow->isInFocus()) menu_hooks::setFocus(kTagReturn);
+        if (leftArrow->isInFocus()) Game::sharedGame()->setFocus(kTagReturn);
         leftArrow->setEnabled(false);
     } else if (u >= 1 - kEps) {
         leftArrow->setEnabled(true);
@@ -499,7 +499,7 @@ void SelectLevel::scrollViewDidScroll(engine::ScrollView* view) {
         rightArrow->setEnabled(true);
         rightArrow->setOpacity(255);
     } else if (u >= 4 - kEps) {
-        if (rightArrow->isInFocus()) menu_hooks::setFocus(kTagCup);
+        if (rightArrow->isInFocus()) Game::sharedGame()->setFocus(kTagCup);
         rightArrow->setEnabled(false);
     }
 }
@@ -688,7 +688,7 @@ bool SelectLevel::touchBegan(engine::Touch* touch) {
     touchStartPage_ = activeVol();
     dragging_ = false;
     touchItems_.clear();
-    menu_hooks::resetFocus();
+    Game::sharedGame()->resetFocus();
     if (engine::Menu* page = pages[touchStartPage_]) {
         if (engine::MenuItem* item = page->getItemForTouch(touch->getLocation())) {
             item->selected();

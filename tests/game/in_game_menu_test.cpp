@@ -16,6 +16,7 @@
 #include "engine/stage.h"
 #include "game/actors/live_object.h"
 #include "game/actors/player.h"
+#include "game/host/host_callbacks.h"
 #include "game/level/level.h"
 #include "game/ui/select_level.h"
 #include "game_fixture.h"
@@ -310,9 +311,9 @@ TEST_F(HudTest, PauseAndResume) {
     EXPECT_TRUE(stage.isPaused());
     events.dispatchKeyPressed(engine::kKeyBack);
     EXPECT_FALSE(stage.isPaused());
-    events.dispatchKeyPressed(engine::kKeyButtonStart);
+    HostCallbacks::keyPressed(engine::kKeyButtonStart, true);
     EXPECT_TRUE(stage.isPaused());
-    events.dispatchKeyPressed(engine::kKeyButtonStart);
+    HostCallbacks::keyPressed(engine::kKeyButtonStart, true);
     EXPECT_FALSE(stage.isPaused());
 
     // Once the level is won (or lost) there is nothing to pause.
@@ -401,7 +402,7 @@ TEST_F(HudTest, TouchControlsAreHeldPerFinger) {
 TEST_F(HudTest, ControllerHidesTheTouchControlsUntilATouch) {
     start(1);
     auto& events = engine::Stage::instance().getEventDispatcher();
-    events.dispatchKeyPressed(engine::kKeyDpadRight);
+    HostCallbacks::keyPressed(engine::kKeyDpadRight, true);
     EXPECT_TRUE(game()->focusMode);
     for (engine::MenuItem* item :
          {menu->leftMover(), menu->rightMover(), menu->jumper(), menu->pauseButton()}) {
@@ -410,7 +411,7 @@ TEST_F(HudTest, ControllerHidesTheTouchControlsUntilATouch) {
     }
     tick(0.05f);
     EXPECT_TRUE(level->rightPressed);  // the pad steers the ball
-    events.dispatchKeyReleased(engine::kKeyDpadRight);
+    HostCallbacks::keyReleased(engine::kKeyDpadRight);
 
     events.dispatchTouchBegan(1, engine::Vec2(500, 300));
     events.dispatchTouchEnded(1, engine::Vec2(500, 300));

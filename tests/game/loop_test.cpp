@@ -3,6 +3,7 @@
 
 #include "engine/input.h"
 #include "game/actors/live_object.h"
+#include "game/host/host_callbacks.h"
 #include "level_fixture.h"
 
 namespace game_test {
@@ -187,13 +188,12 @@ TEST_F(LevelLoop, TheClockRunsFromTheFirstMove) {
 TEST_F(LevelLoop, ControllerKeysSteerTheBallThroughTheSessionFlags) {
     Level* l = levelFromXml(levelXml(kFloor + ballXml(80, 281)));
     stage(l);
-    auto& keys = engine::Stage::instance().getEventDispatcher();
-    keys.dispatchKeyPressed(22);  // pad right
+    HostCallbacks::keyPressed(22, true);  // pad right
     run(30);
     EXPECT_TRUE(game()->rightKeyDown);
     EXPECT_GT(l->player->body->GetLinearVelocity().x, 1);
-    keys.dispatchKeyReleased(22);
-    keys.dispatchKeyPressed(96);  // button A
+    HostCallbacks::keyReleased(22);
+    HostCallbacks::keyPressed(96, true);  // button A
     EXPECT_FALSE(game()->rightKeyDown);
     EXPECT_TRUE(game()->jumpKeyDown);
 }

@@ -9,12 +9,14 @@
 
 #include "engine/font_atlas.h"
 #include "engine/input.h"
+#include "engine/keys.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
 #include "engine/stage.h"
 #include "game/app/app_delegate.h"
+#include "game/host/host_callbacks.h"
 #include "game/host/localized_string.h"
 #include "game/ui/loading.h"
 #include "game/ui/main_menu.h"
@@ -97,7 +99,20 @@ class MenuFixture : public GameFixture {
         touchDown(p);
         touchUp(p);
     }
-    void key(int code) { engine::Stage::instance().getEventDispatcher().dispatchKeyPressed(code); }
+    // A key as the host delivers it: the back key to the scenes' listeners, the controller's keys to the
+    // game's entry points.
+    void key(int code) {
+        if (code == engine::kKeyBack)
+            engine::Stage::instance().getEventDispatcher().dispatchKeyPressed(code);
+        else
+            HostCallbacks::keyPressed(code, true);
+    }
+    void keyUp(int code) {
+        if (code == engine::kKeyBack)
+            engine::Stage::instance().getEventDispatcher().dispatchKeyReleased(code);
+        else
+            HostCallbacks::keyReleased(code);
+    }
 
     // Every node under root, depth first.
     static void visitAll(engine::Node* root, const std::function<void(engine::Node*)>& f) {
