@@ -13,6 +13,7 @@
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
+#include "game/level/background.h"
 #include "game/level/generic_level.h"
 #include "game/level/level.h"
 #include "game/level/level_hud.h"
@@ -71,8 +72,12 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
         levelBlast = 0;
     }
 
-    if (built->vol != 5 && factories().background)
-        if (engine::Ptr<engine::Node> back = factories().background(built.get())) scene->addChild(back);
+    if (built->vol != 5) {
+        // The parallax picture behind every level of volumes 1 to 4, unless someone registered another.
+        engine::Ptr<engine::Node> back =
+            factories().background ? factories().background(built.get()) : Background::create(built.get());
+        if (back) scene->addChild(back);
+    }
     scene->addChild(built);
     if (factories().menu) {
         if (engine::Ptr<engine::Node> menu = factories().menu(built.get())) scene->addChild(menu);
