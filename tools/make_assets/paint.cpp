@@ -825,6 +825,186 @@ void drawEyes(cairo_t* cr, double cx, double cy, double size, double lookX, doub
     }
 }
 
+namespace {
+
+// --- level backgrounds: the far sky picture and the near hills of volumes 1 to 4 ---
+
+// Height (fraction of the frame) of a rolling ridge at x. Made of whole waves across the width, so the
+// picture's two ends meet: volume 2 lays two near pictures side by side.
+double ridgeAt(double x, double W, double top, double wave, int seed) {
+    const double t = 2 * kPi * x / W;
+    return top + wave * (0.5 + 0.28 * std::sin(2 * t + seed) + 0.14 * std::sin(3 * t + 2.1 * seed) +
+                         0.08 * std::sin(7 * t + 0.7 * seed));
+}
+
+void ridgePath(cairo_t* cr, double W, double H, double top, double wave, int seed) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, -8, H + 8);
+    for (int i = 0; i <= 160; ++i) {
+        const double x = W * i / 160;
+        cairo_line_to(cr, i == 0 ? -8 : i == 160 ? W + 8 : x, H * ridgeAt(x, W, top, wave, seed));
+    }
+    cairo_line_to(cr, W + 8, H + 8);
+    cairo_close_path(cr);
+}
+
+void ridge(cairo_t* cr, double W, double H, double top, double wave, int seed, Rgb fill, double ink) {
+    ridgePath(cr, W, H, top, wave, seed);
+    setColor(cr, fill, 1);
+    cairo_fill_preserve(cr);
+    setColor(cr, kInk, ink);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void cloud(cairo_t* cr, double x, double y, double s) {
+    circle(cr, x - s * 0.9, y + s * 0.15, s * 0.55);
+    circle(cr, x, y - s * 0.2, s * 0.8);
+    circle(cr, x + s * 0.95, y + s * 0.1, s * 0.6);
+    cairo_rectangle(cr, x - s * 0.9, y + s * 0.1, s * 1.85, s * 0.6);
+    setColor(cr, kWhite, 0.92);
+    cairo_fill(cr);
+    // A soft underside, as the other flat pictures shade.
+    cairo_rectangle(cr, x - s * 1.45, y + s * 0.5, s * 2.95, s * 0.2);
+    setColor(cr, hexColor(0xb3c7d6), 0.5);
+    cairo_fill(cr);
+}
+
+void roundTree(cairo_t* cr, double x, double ground, double s, Rgb leaves) {
+    cairo_rectangle(cr, x - s * 0.12, ground - s * 1.1, s * 0.24, s * 1.2);
+    fillAndOutline(cr, hexColor(0x795548), 1, 2.5);
+    circle(cr, x, ground - s * 1.35, s * 0.6);
+    fillAndOutline(cr, leaves, 1, 2.5);
+    circle(cr, x - s * 0.18, ground - s * 1.55, s * 0.18);
+    setColor(cr, lighter(leaves, 0.3), 0.8);
+    cairo_fill(cr);
+}
+
+void pineTree(cairo_t* cr, double x, double ground, double s, Rgb needles) {
+    cairo_rectangle(cr, x - s * 0.1, ground - s * 0.5, s * 0.2, s * 0.6);
+    fillAndOutline(cr, hexColor(0x5d4037), 1, 2.5);
+    for (int k = 0; k < 3; ++k) {
+        const double base = ground - s * (0.4 + 0.45 * k), half = s * (0.6 - 0.14 * k);
+        cairo_move_to(cr, x - half, base);
+        cairo_line_to(cr, x, base - s * 0.75);
+        cairo_line_to(cr, x + half, base);
+        cairo_close_path(cr);
+        fillAndOutline(cr, needles, 1, 2.5);
+    }
+}
+
+void factory(cairo_t* cr, double x, double ground, double s, Rgb wall) {
+    cairo_rectangle(cr, x + s * 0.15, ground - s * 1.5, s * 0.22, s * 1.0);  // chimney
+    fillAndOutline(cr, darker(wall, 0.15), 1, 2.5);
+    cairo_move_to(cr, x, ground + 4);
+    cairo_line_to(cr, x, ground - s * 0.7);
+    for (int k = 0; k < 3; ++k) {  // saw-tooth roof
+        cairo_line_to(cr, x + s * (0.4 * k + 0.4), ground - s * 1.0);
+        cairo_line_to(cr, x + s * (0.4 * k + 0.4), ground - s * 0.7);
+    }
+    cairo_line_to(cr, x + s * 1.2, ground + 4);
+    cairo_close_path(cr);
+    fillAndOutline(cr, wall, 1, 2.5);
+    for (int k = 0; k < 3; ++k) {
+        cairo_rectangle(cr, x + s * (0.4 * k + 0.12), ground - s * 0.45, s * 0.16, s * 0.16);
+        setColor(cr, hexColor(0xffe082), 0.9);
+        cairo_fill(cr);
+    }
+    for (int k = 0; k < 3; ++k) {  // smoke
+        circle(cr, x + s * (0.3 + 0.15 * k), ground - s * (1.75 + 0.3 * k), s * (0.12 + 0.05 * k));
+        setColor(cr, hexColor(0xeceff1), 0.7 - 0.15 * k);
+        cairo_fill(cr);
+    }
+}
+
+// The far picture: sky, sun or moon, clouds and two distant ridges. The screen shows only part of it
+// (its top in volumes 1 to 3, its middle in volume 4), so the ridges sit where each volume's view falls.
+void paintBackFar(cairo_t* cr, double W, double H, int vol) {
+    static const unsigned skyTop[] = {0x4fc3f7, 0x4db6ac, 0x78909c, 0x1a237e};
+    static const unsigned skyLow[] = {0xe1f5fe, 0xe0f2f1, 0xd7ccc8, 0x5c6bc0};
+    static const unsigned hill[] = {0x9ccc65, 0x66bb6a, 0xa1887f, 0x1a237e};
+    static const double top[] = {0.44, 0.28, 0.34, 0.5};  // first ridge's top, fraction of the picture
+    const int i = std::clamp(vol, 1, 4) - 1;
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H * (top[i] + 0.15));
+    Rgb a = hexColor(skyTop[i]), b = hexColor(skyLow[i]);
+    cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
+    cairo_rectangle(cr, 0, 0, W, H);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+
+    if (vol == 4) {
+        for (int k = 0; k < 90; ++k) {  // stars, on a fixed scatter
+            const double x = (k * 211) % int(W), y = H * 0.2 + (k * 137) % int(H * 0.32);
+            circle(cr, x, y, 1.2 + (k % 3) * 0.6);
+            setColor(cr, kWhite, 0.85);
+            cairo_fill(cr);
+        }
+        circle(cr, W * 0.15, H * 0.3, H * 0.04);
+        fillAndOutline(cr, hexColor(0xfff9c4), 1, 3);
+        circle(cr, W * 0.15 + H * 0.012, H * 0.3 - H * 0.008, H * 0.01);
+        setColor(cr, hexColor(0xe6ddb0), 1);
+        cairo_fill(cr);
+    } else {
+        if (vol == 1) {
+            circle(cr, W * 0.8, H * 0.12, H * 0.06);
+            fillAndOutline(cr, hexColor(0xffee58), 1, 3);
+        }
+        const double cloudY[] = {0.08, 0.16, 0.1, 0.2, 0.06}, cloudSize[] = {0.05, 0.028, 0.034, 0};
+        for (int k = 0; k < 5; ++k)
+            cloud(cr, W * (0.1 + 0.2 * k) + 30 * (k % 2), H * cloudY[k] * (top[i] / 0.44), H * cloudSize[i]);
+    }
+
+    const double haze = vol == 4 ? 0.3 : 0.55;  // distance fades the ridges towards the sky
+    const Rgb far = mix(hexColor(hill[i]), b, haze), near = mix(hexColor(hill[i]), b, haze - 0.25);
+    ridge(cr, W, H, top[i], 0.14, 1 + vol, far, 0.25);
+    if (vol == 3)
+        for (int k = 0; k < 4; ++k) {
+            const double x = W * (0.12 + 0.24 * k);
+            factory(cr, x, H * ridgeAt(x, W, top[i] + 0.05, 0.08, 4 + vol) + 6, H * 0.07,
+                    mix(near, kInk, 0.2));
+        }
+    ridge(cr, W, H, top[i] + 0.05, 0.08, 4 + vol, near, 0.3);
+}
+
+// The near picture: a rolling band of hills with trees along it; transparent above. Its lower part lies
+// under the level's ground, so what shows is the top third.
+void paintBackNear(cairo_t* cr, double W, double H, int vol) {
+    static const unsigned hill[] = {0x7cb342, 0x43a047, 0x9c8670, 0x303f9f};
+    const int i = std::clamp(vol, 1, 4) - 1;
+    static const double tops[] = {0.27, 0.22, 0.45, 0.3};  // the hills' top, by how much each volume shows
+    const double top = tops[i], wave = 0.13;
+    const Rgb fill = hexColor(hill[i]);
+    // Trees first, their trunks hidden by the hill in front.
+    for (int k = 0; k < 8; ++k) {
+        const double x = W * (k + 0.35) / 8 + 17 * (k % 3);
+        const double ground = H * ridgeAt(x, W, top, wave, 3 + vol) + H * 0.06;
+        const double s = H * (0.1 + 0.02 * (k % 3));
+        if (vol == 2)
+            pineTree(cr, x, ground, s, hexColor(0x2e7d32));
+        else if (vol == 1)
+            roundTree(cr, x, ground, s, hexColor(0x558b2f));
+        else if (k % 2 == 0)
+            roundTree(cr, x, ground, s * 0.8, vol == 3 ? hexColor(0x827717) : hexColor(0x283593));
+        else if (vol == 3)
+            factory(cr, x, ground, s * 0.9, hexColor(0x90a4ae));
+    }
+    ridge(cr, W, H, top, wave, 3 + vol, fill, 0.6);
+    // A lighter rim along the top, the flat pictures' usual highlight.
+    cairo_new_path(cr);
+    for (int k = 0; k <= 160; ++k) {
+        const double x = W * k / 160, y = H * ridgeAt(x, W, top, wave, 3 + vol) + 7;
+        if (k == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    stroke(cr, lighter(fill, 0.35), 5, 0.8);
+}
+}  // namespace
+
 void paintFrame(cairo_t* cr, const ArtRow& row, int n) {
     const int w = row.w, h = row.h, v = row.variant;
     const double W = w, H = h;
@@ -1300,38 +1480,11 @@ void paintFrame(cairo_t* cr, const ArtRow& row, int n) {
             break;
         }
         case Paint::BackFar:
-        case Paint::BackNear: {
-            static const unsigned sky[] = {0x81d4fa, 0x81d4fa, 0x80cbc4, 0x90a4ae, 0x1a237e};
-            static const unsigned hill[] = {0x7cb342, 0x7cb342, 0x558b2f, 0x6d4c41, 0x283593};
-            int vol = std::clamp(v, 1, 4);
-            if (row.paint == Paint::BackFar) {
-                cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
-                Rgb top = hexColor(sky[vol]), bottom = lighter(top, 0.5);
-                cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
-                cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
-                cairo_rectangle(cr, 0, 0, W, H);
-                cairo_set_source(cr, g);
-                cairo_fill(cr);
-                cairo_pattern_destroy(g);
-                for (int i = 0; i < 6; ++i) {  // far hills
-                    circle(cr, i * W / 5, H * 0.95, H * (0.3 + 0.05 * (i % 3)));
-                }
-                setColor(cr, lighter(hexColor(hill[vol]), 0.4));
-                cairo_fill(cr);
-                if (vol == 4)
-                    for (int i = 0; i < 60; ++i) {
-                        circle(cr, (i * 211) % w, (i * 137) % (h / 2), 1.5);
-                        setColor(cr, kWhite, 0.8);
-                        cairo_fill(cr);
-                    }
-            } else {
-                for (int i = 0; i < 7; ++i)
-                    circle(cr, i * W / 6, H * 1.05, H * (0.45 + 0.1 * (i % 2)));
-                setColor(cr, hexColor(hill[vol]), 0.9);
-                cairo_fill(cr);
-            }
+            paintBackFar(cr, W, H, v);
             break;
-        }
+        case Paint::BackNear:
+            paintBackNear(cr, W, H, v);
+            break;
         case Paint::Gradient: {
             cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
             cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
