@@ -18,6 +18,7 @@
 #include "engine/texture.h"
 
 class Level;
+class AlertLayer;
 // ===== menu widgets (menu_widgets.cpp) =====
 namespace engine {
 class MenuItem;
@@ -263,6 +264,20 @@ class Game : public engine::Node {
     // Every scene (type: its scene id) and dialog (type 11) calls this once built, under its own node.
     void defaultFocus(int type, engine::Node* node);
     // ===== end of focus navigation =====
+
+    // ===== dialogs (game/ui/alert_layer.cpp) =====
+    // A dialog of kinds 1..16 sits on the running scene with tag 1001 + kind. Nothing opens without a
+    // running scene, in a level, or while another dialog is open (the request is dropped, not queued).
+    void showAlert(int kind, int param = 0);
+    void hideAlert(int kind);
+    bool isAlert(int kind);
+    AlertLayer* getAlert(int kind);
+    bool isAnyAlert();
+    // Hides every open dialog; true when there was one (the back key closes a dialog first).
+    bool hideAllAlerts();
+    void showRateMeAlert();
+    void showRateThanksAlert();
+    // ===== end of dialogs =====
 
     // --- atlases, music and effects ---
     void addGraphics(const std::string& name);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/log.h"
+#include "game/app/game.h"
 
 namespace menu_hooks {
 
@@ -20,16 +21,15 @@ void logMissing(const std::string& what) {
 }
 
 bool hasAlerts() {
-    return false;
+    return true;
 }
 
 void showAlert(int kind, int param) {
-    (void)param;
-    engine::log("alert %d not available yet", kind);
+    Game::sharedGame()->showAlert(kind, param);
 }
 
 bool hideAllAlerts() {
-    return false;
+    return Game::sharedGame()->hideAllAlerts();
 }
 
 void setMenuSceneFactory(int sceneCode, SceneFactory factory) {

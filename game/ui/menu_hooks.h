@@ -1,7 +1,5 @@
 #pragma once
-// What the menus ask of parts of the session that are not built yet: the dialogs. Until they exist
-// each call logs once and does the documented nothing, so the menus run (and are tested) without
-// them; when they land, replace these calls with the Game operations.
+// What the menus ask of other parts of the session. The dialogs go to Game's dialog operations.
 // The other menu scenes (options, progress, credits, skins) register their factories here.
 
 #include <functional>
@@ -16,7 +14,7 @@ namespace menu_hooks {
 // Logs a missing part the first time it is asked for.
 void logMissing(const std::string& what);
 
-// Whether dialogs can be shown (not yet: they are logged as "alert %d not available yet").
+// Whether dialogs can be shown (they can; kinds not laid out yet are logged as "alert %d not available yet").
 bool hasAlerts();
 // A dialog of a kind (param: the ball of a new-ball dialog, and so on).
 void showAlert(int kind, int param = 0);

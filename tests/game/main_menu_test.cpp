@@ -180,10 +180,17 @@ TEST_F(MainMenuTest, LinksAndTheSocialBallGrantedOnce) {
     tap(m->twitterItem);
     EXPECT_TRUE(host.called("Tumbo.openURL Quellary_twetter"));
     EXPECT_TRUE(store().getBoolForKey("tmbsocial", false));
+    if (menu_hooks::hasAlerts()) {
+        // The new-ball dialog covers the menu until it is closed.
+        EXPECT_TRUE(game()->isAlert(8));
+        EXPECT_TRUE(game()->hideAllAlerts());
+    }
     tap(m->facebookItem);
     tap(m->twitterItem);
     EXPECT_TRUE(host.called("Tumbo.openURL Quellary_facebook"));
-    if (!menu_hooks::hasAlerts()) {
+    if (menu_hooks::hasAlerts()) {
+        EXPECT_FALSE(game()->isAnyAlert()) << "the new-ball dialog comes once";
+    } else {
         EXPECT_EQ(alertsAsked(log, 8), 1) << "the new-ball dialog comes once";
     }
     tap(m->moreItem);
