@@ -1,6 +1,7 @@
 #include "game/ui/alert_layer.h"
 
 #include "engine/keys.h"
+#include "engine/scale9_sprite.h"
 #include "engine/sprite.h"
 #include "menu_fixture.h"
 
@@ -204,6 +205,56 @@ TEST_F(AlertTest, UnknownKindsAreLoggedNotShown) {
     game()->showAlert(42, 0);
     EXPECT_FALSE(game()->isAnyAlert());
     EXPECT_EQ(log.count("alert 42 not available yet"), 1);
+}
+
+TEST_F(AlertTest, ControllerFocusMovesToTheDialogAndBack) {
+    settledMenu();
+    ASSERT_TRUE(game()->setFocus(1202));
+    AlertLayer* a = open(14);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->savedFocus, 1202);
+    EXPECT_EQ(game()->focusTag, AlertLayer::kTagGreen);
+    EXPECT_TRUE(a->greenButton->isVisible()) << "a controller confirms without touching first";
+    a->confirm();
+    EXPECT_FALSE(game()->isAnyAlert());
+    EXPECT_TRUE(store().getBoolForKey("Tumbo_player_age_selected", false));
+    EXPECT_EQ(game()->focusTag, 1202) << "the menu gets its focus back";
+
+    // Touch players see no focus afterwards.
+    game()->resetFocus();
+    game()->focusTag = 0;
+    AlertLayer* b = open(6);
+    ASSERT_NE(b, nullptr);
+    b->hide();
+    EXPECT_EQ(game()->focusTag, 0);
+}
+
+TEST_F(AlertTest, EveryKindFitsTheScreen) {
+    settledMenu();
+    for (int kind : {1, 3, 5, 6, 7, 8, 12, 13, 14}) {
+        AlertLayer* a = open(kind, 3);
+        ASSERT_NE(a, nullptr) << kind;
+        ASSERT_NE(a->greenButton, nullptr) << kind;
+        EXPECT_EQ(a->greenButton->getTag(), AlertLayer::kTagGreen);
+        const engine::Rect box = worldBox(a->box);
+        EXPECT_GT(box.size.width, 0) << kind;
+        EXPECT_LE(box.size.width, 0.9f * W() + 0.5f) << kind;
+        EXPECT_LE(box.size.height, 0.85f * H() + 0.5f) << kind;
+        EXPECT_NEAR(box.midX(), W() / 2, 0.5f) << kind;
+        EXPECT_NEAR(box.midY(), H() / 2, 0.5f) << kind;
+        // The buttons sit across the box, straddling its lower edge at most.
+        const engine::Rect green = worldBox(a->greenButton);
+        EXPECT_GE(green.minX(), box.minX()) << kind;
+        EXPECT_LE(green.maxX(), box.maxX()) << kind;
+        EXPECT_GE(green.midY(), box.minY() - 1) << kind;
+        for (engine::Label* l : labelsUnder(a))
+            EXPECT_EQ(l->getString().find('%'), std::string::npos) << kind << ": " << l->getString();
+        game()->hideAllAlerts();
+    }
+    // The locked ball names the achievement that unlocks it.
+    AlertLayer* locked = open(7, 3);
+    ASSERT_NE(locked->text, nullptr);
+    EXPECT_EQ(locked->text->getString(), localizedFormat("SKIN_NEED_ACH", localizedString("ACH_0015")));
 }
 
 }  // namespace
