@@ -70,6 +70,17 @@ engine::Rect worldBox(const engine::Node* n) {
     return engine::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+// The main menu's social links: visiting either page earns ball 5, once.
+void openSocialLink(const std::string& link) {
+    Game* game = Game::sharedGame();
+    game->click();
+    NativeUtils::openURL(link);
+    if (!store().getBoolForKey("tmbsocial", false)) {
+        store().setBoolForKey("tmbsocial", true);
+        game->showAlert(8, 5);
+    }
+}
+
 void showItem(engine::MenuItem* item, bool on) {
     if (!item) return;
     item->setVisible(on);
@@ -91,6 +102,7 @@ bool AlertLayer::isKnownKind(int kind) {
         case 6:
         case 7:
         case 8:
+        case 11:
         case 12:
         case 13:
         case 14:
@@ -191,6 +203,10 @@ void AlertLayer::build() {
             textString = localizedFormat("NEW_BALL_MESSAGE", localizedString(twoDigits("BALL_%02d", param)));
             greenKey = "OK", greenAction = &AlertLayer::newBallOk;
             break;
+        case 11:
+            textString = localizedString("TRACK_NEWS");
+            hasClose = true;
+            break;
         case 12:
             titleKey = "GET_TSHIRTS";
             textString = " ";
@@ -287,6 +303,25 @@ void AlertLayer::build() {
         P = std::max(P, greenW + 250);
     }
 
+    if (kind == 11) {
+        O += 50;
+        const struct {
+            const char* frame;
+            const char* link;
+            float x;
+            int tag;
+        } links[] = {{"twetter", "Quellary_twetter", -75, kTagGrey},
+                     {"facebook", "Quellary_facebook", 75, kTagGreen}};
+        for (const auto& l : links) {
+            const std::string link = l.link;
+            auto item = Game::createButton(l.frame, [link](engine::MenuItem*) { openSocialLink(link); });
+            item->setPosition(Vec2(l.x, -O));
+            item->setScale(1.25f);
+            item->setTag(l.tag);
+            (l.tag == kTagGreen ? greenButton : greyButton) = item.get();
+            menu->addChild(item);
+        }
+    }
     if (kind == 5) {
         O += 275;
         if (auto f = engine::Sprite::createWithSpriteFrameName("mood_5")) {

@@ -4,7 +4,7 @@
 // Game::showAlert, one at a time, on top of the running menu scene, and swallows every touch.
 //
 // Kinds: 1 erase progress, 3 cloud save, 5 rating, 6 exit the game, 7 locked ball, 8 new ball,
-// 12 shop, 13 thanks for rating, 14 the player's age.
+// 11 news links, 12 shop, 13 thanks for rating, 14 the player's age.
 
 #include "engine/color_layer.h"
 

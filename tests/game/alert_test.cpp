@@ -199,6 +199,21 @@ TEST_F(AlertTest, RatingStarsLeadToThanksOrTheStore) {
     }
 }
 
+TEST_F(AlertTest, NewsLinksOpenThePagesAndGrantTheSocialBall) {
+    settledMenu();
+    AlertLayer* a = open(11);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->closeButton, nullptr);
+    tap(a->greyButton);
+    EXPECT_TRUE(host.called("Tumbo.openURL Quellary_twetter"));
+    EXPECT_TRUE(store().getBoolForKey("tmbsocial", false));
+    EXPECT_NE(alert(11), nullptr) << "the news dialog stays open";
+    tap(a->greenButton);
+    EXPECT_TRUE(host.called("Tumbo.openURL Quellary_facebook"));
+    tap(a->closeButton);
+    EXPECT_FALSE(game()->isAnyAlert());
+}
+
 TEST_F(AlertTest, UnknownKindsAreLoggedNotShown) {
     settledMenu();
     engine::LogCapture log;
@@ -231,7 +246,7 @@ TEST_F(AlertTest, ControllerFocusMovesToTheDialogAndBack) {
 
 TEST_F(AlertTest, EveryKindFitsTheScreen) {
     settledMenu();
-    for (int kind : {1, 3, 5, 6, 7, 8, 12, 13, 14}) {
+    for (int kind : {1, 3, 5, 6, 7, 8, 11, 12, 13, 14}) {
         AlertLayer* a = open(kind, 3);
         ASSERT_NE(a, nullptr) << kind;
         ASSERT_NE(a->greenButton, nullptr) << kind;
