@@ -11,6 +11,7 @@
 #include "engine/menu.h"
 #include "engine/scale9_sprite.h"
 #include "engine/scene.h"
+#include "engine/scheduler.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
 #include "engine/stage.h"
@@ -635,8 +636,9 @@ void AlertLayer::exitGame() {
 static void openNext(int kind) {
     Game* game = Game::sharedGame();
     if (game->focusTag != 0 || game->isTV)
-        game->scheduleOnce([kind](float) { Game::sharedGame()->showAlert(kind, 0); },
-                           "alert_next_" + std::to_string(kind), 0.1f);
+        // Straight on the stage's scheduler: the session is never in a running scene.
+        engine::Stage::instance().getScheduler().scheduleOnce(
+            game, "alert_next", [kind](float) { Game::sharedGame()->showAlert(kind, 0); }, 0.1f);
     else
         game->showAlert(kind, 0);
 }

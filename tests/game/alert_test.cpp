@@ -214,6 +214,25 @@ TEST_F(AlertTest, NewsLinksOpenThePagesAndGrantTheSocialBall) {
     EXPECT_FALSE(game()->isAnyAlert());
 }
 
+TEST_F(AlertTest, WithAControllerTheFollowUpDialogComesATenthLater) {
+    settledMenu();
+    ASSERT_TRUE(game()->setFocus(1202));
+    AlertLayer* gold = open(8, 2);
+    ASSERT_NE(gold, nullptr);
+    gold->confirm();
+    EXPECT_FALSE(game()->isAnyAlert()) << "the confirm press must not reach the next dialog";
+    run(0.2f);
+    AlertLayer* rate = alert(5);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(game()->focusTag, AlertLayer::kTagGreen);
+    rate->changeRateStar(+3);
+    EXPECT_EQ(rate->rating, 3);
+    rate->changeRateStar(-9);
+    EXPECT_EQ(rate->rating, 1);
+    EXPECT_TRUE(rate->stars[0]->isSelected());
+    EXPECT_FALSE(rate->stars[1]->isSelected());
+}
+
 TEST_F(AlertTest, UnknownKindsAreLoggedNotShown) {
     settledMenu();
     engine::LogCapture log;
