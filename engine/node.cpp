@@ -242,12 +242,17 @@ void Node::setRotation(float degrees) {
 AffineTransform Node::rebuildTransform() const {
     // position * [anchor when ignored] * rotation * scale * (-anchor): the anchor is the pivot of rotation
     // and scale; normally it also sits on the position, while scenes and layers put their origin there.
-    float cs = 1, sn = 0;
-    if (rotation_ != 0) {
-        float r = degToRad(rotation_);
-        cs = std::cos(r);
-        sn = std::sin(r);
+    // NaN never equals itself, so a NaN rotation is evaluated each time, as before the cache.
+    if (rotation_ != trigRotation_) {
+        trigRotation_ = rotation_;
+        trigCos_ = 1, trigSin_ = 0;
+        if (rotation_ != 0) {
+            float r = degToRad(rotation_);
+            trigCos_ = std::cos(r);
+            trigSin_ = std::sin(r);
+        }
     }
+    const float cs = trigCos_, sn = trigSin_;
     AffineTransform t;
     // Clockwise with y up: (1, 0) goes to (cos, -sin).
     t.a = cs * scaleX_;
@@ -442,13 +447,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
 }
 
 // Big trees are bound by memory latency: each child is its own allocation. Ask for the hot part of a
-// child (its first two cache lines) a few places ahead, so it has arrived by the time it is drawn.
+// child (its first 64 bytes, on one or two lines) a few places ahead, so it has arrived when drawn.
 void Node::prefetchChild(size_t index) const {
     if (index >= children_.size()) return;
     const char* p = reinterpret_cast<const char*>(children_[index].get());
     __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 127);
+    __builtin_prefetch(p + 63);
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

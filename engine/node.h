@@ -169,6 +169,19 @@ class Node : public RefCounted {
     // Subclasses that set geometry fields themselves call this so the cached transform is rebuilt.
     void markTransformDirty() { transformDirty_ = true; }
 
+  private:
+    // What drawing reads of every node, moved or not, lies in its first 64 bytes with the vtable and
+    // the reference count: the flags, the z-order, the cached transform, then where the children are.
+    bool visible_ = true;
+    mutable bool childrenDirty_ = false;
+    // Built lazily: most nodes move far more often than anything asks for their transform.
+    mutable bool transformDirty_ = true;
+    // Kept here for the action runner, so its frame loop needs no per-target look-up.
+    bool actionsPaused_ = false;
+    int zOrder_ = 0;
+    mutable AffineTransform transform_;
+
+  protected:
     mutable std::vector<Ptr<Node>> children_;
     Node* parent_ = nullptr;  // not owned
 
@@ -179,11 +192,7 @@ class Node : public RefCounted {
     static constexpr size_t kPrefetchAhead = 12;
     void prefetchChild(size_t index) const;
 
-    // What every frame touches comes first, close to the reference count, so that stepping an action
-    // and drawing a node read as few cache lines as possible.
-    bool visible_ = true;
-    mutable bool childrenDirty_ = false;
-    int zOrder_ = 0;
+    // What an action and a transform rebuild touch comes next.
     Vec2 position_;
     Vec2 anchorPoint_;
     Size contentSize_;
@@ -193,13 +202,12 @@ class Node : public RefCounted {
     bool running_ = false;
     bool transitionFinished_ = false;  // onEnterTransitionDidFinish came since the last onEnter
 
-    // Built lazily: most nodes move far more often than anything asks for their transform.
-    mutable AffineTransform transform_;
-    mutable bool transformDirty_ = true;
+    // The rotation the cached sine and cosine belong to: moving a turned node rebuilds its transform
+    // without evaluating them again.
+    mutable float trigRotation_ = 0;
+    mutable float trigCos_ = 1, trigSin_ = 0;
 
-    // Kept here for the action runner, so its frame loop needs no per-target look-up.
     friend class ActionRunner;
-    bool actionsPaused_ = false;
     unsigned actionCount_ = 0;
 
     unsigned orderOfArrival_ = 0;
