@@ -45,15 +45,6 @@ std::string rateKey(const char* format) {
     return buf;
 }
 
-// The rating dialog belongs to the dialogs; until the session can open one the prompt only logs.
-template <class G>
-void openAlert(G* game, int kind) {
-    if constexpr (requires { game->showAlert(kind, 0); })
-        game->showAlert(kind, 0);
-    else
-        engine::log("alert %d not available yet", kind);
-}
-
 }  // namespace
 
 bool Game::giveAchievement(int n, bool fromCheck) {
@@ -181,10 +172,14 @@ bool Game::isRated() const {
     return engine::SettingsStore::instance().getBoolForKey(rateKey("tmb_%d_rated_%s"), false);
 }
 
-void Game::rateApp() {
+void Game::markRated() {
     auto& store = engine::SettingsStore::instance();
     store.setBoolForKey("tmbgold", true);
     store.setBoolForKey(rateKey("tmb_%d_rated_%s"), true);
+}
+
+void Game::rateApp() {
+    markRated();
     NativeUtils::rateApp();
 }
 
@@ -200,7 +195,7 @@ void Game::rateEventHappend() {
                 static_cast<long>(prev), static_cast<long>(now), static_cast<long>(now - prev));
     // 72 hours less a second: the prompt comes on the first start once three days have passed.
     if (!isRated() && sceneCode != 4 && (now - prev > 259199 || events > 4)) {
-        openAlert(this, 5);
+        showAlert(5);
         store.setIntegerForKey(timeKey, static_cast<int>(now));
         events = 0;
     }

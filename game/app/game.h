@@ -176,6 +176,8 @@ class Game : public engine::Node {
     // The rating prompt: once rated it never comes again. rateEventHappend counts a start and opens the
     // rating dialog at the fifth start since the last prompt or at the first start after 72 hours.
     bool isRated() const;
+    // The player has rated (or declined for good): the golden ball is theirs and the prompt never returns.
+    void markRated();
     void rateApp();
     void rateEventHappend();
 

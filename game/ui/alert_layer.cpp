@@ -29,7 +29,6 @@ constexpr int kZ = 10000;
 constexpr int kFirstKind = 1, kLastKind = 16;
 constexpr const char* kFont = "Fonts/TTF/SharkSoftBites.ttf";
 // The rated flag of the rating prompt (same key as the prompt's own).
-constexpr const char* kRatedKey = "tmb_0_rated_1.3";
 
 engine::SettingsStore& store() {
     return engine::SettingsStore::instance();
@@ -681,8 +680,7 @@ void AlertLayer::rateOrFeedback() {
     }
     game->click();
     hide();
-    store().setBoolForKey("tmbgold", true);
-    store().setBoolForKey(kRatedKey, true);
+    game->markRated();
     openNext(13);
 }
 
