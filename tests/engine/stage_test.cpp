@@ -11,10 +11,13 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
+#include "logged_scene.h"
 
 using namespace engine;
 
 namespace {
+
+using engine_test::LoggedScene;
 
 class StageTest : public ::testing::Test {
   protected:
@@ -22,29 +25,6 @@ class StageTest : public ::testing::Test {
     void TearDown() override { Stage::resetInstance(); }
     Stage& stage() { return Stage::instance(); }
     std::vector<std::string> ev;  // outlives TearDown, where the last scenes exit
-};
-
-// A scene that writes its enter/exit calls into a shared list.
-struct LoggedScene : Scene {
-    LoggedScene(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
-    std::string name;
-    std::vector<std::string>* log;
-    void onEnter() override {
-        Scene::onEnter();
-        log->push_back(name + " enter");
-    }
-    void onEnterTransitionDidFinish() override {
-        Scene::onEnterTransitionDidFinish();
-        log->push_back(name + " finish");
-    }
-    void onExitTransitionDidStart() override {
-        Scene::onExitTransitionDidStart();
-        log->push_back(name + " start-exit");
-    }
-    void onExit() override {
-        Scene::onExit();
-        log->push_back(name + " exit");
-    }
 };
 
 TEST_F(StageTest, SceneChangesTakeEffectAtTheStartOfTheNextTick) {

@@ -9,32 +9,13 @@
 #include "engine/actions.h"
 #include "engine/renderer.h"
 #include "engine/stage.h"
+#include "logged_scene.h"
 
 using namespace engine;
 
 namespace {
 
-struct LoggedScene : Scene {
-    LoggedScene(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
-    std::string name;
-    std::vector<std::string>* log;
-    void onEnter() override {
-        Scene::onEnter();
-        log->push_back(name + " enter");
-    }
-    void onEnterTransitionDidFinish() override {
-        Scene::onEnterTransitionDidFinish();
-        log->push_back(name + " finish");
-    }
-    void onExitTransitionDidStart() override {
-        Scene::onExitTransitionDidStart();
-        log->push_back(name + " start-exit");
-    }
-    void onExit() override {
-        Scene::onExit();
-        log->push_back(name + " exit");
-    }
-};
+using engine_test::LoggedScene;
 
 using Maker = std::function<Ptr<Scene>(float, Ptr<Scene>)>;
 struct Kind {
