@@ -1,0 +1,98 @@
+// Factories of object kinds that are not built yet: each logs and answers null, so a script that names one
+// still builds the rest of its level. A kind that gets built defines its factory in its own file and its
+// stub leaves this one.
+#include <string>
+
+#include "engine/log.h"
+#include "game/level/level.h"
+
+namespace {
+
+template <typename T>
+T* notInThisBuild(int level, const char* kind, const std::string& name) {
+    engine::log("level %02d: %s \"%s\" not created: that object kind is not part of this build", level, kind,
+                name.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+RollBox* Level::createRollBox(const std::string& name) {
+    return notInThisBuild<RollBox>(number, "RollBox", name);
+}
+TaranBox* Level::createTaranBox(const std::string& name) {
+    return notInThisBuild<TaranBox>(number, "TaranBox", name);
+}
+NinjaBox* Level::createNinjaBox(const std::string& name) {
+    return notInThisBuild<NinjaBox>(number, "NinjaBox", name);
+}
+BombBox* Level::createBombBox(const std::string& name) {
+    return notInThisBuild<BombBox>(number, "BombBox", name);
+}
+AlienBox* Level::createAlienBox(const std::string& name) {
+    return notInThisBuild<AlienBox>(number, "AlienBox", name);
+}
+BoomBox* Level::createBoomBox(const std::string& name) {
+    return notInThisBuild<BoomBox>(number, "BoomBox", name);
+}
+BossBox* Level::createBossBox(int n) {
+    return notInThisBuild<BossBox>(number, "BossBox", "bossBox " + std::to_string(n));
+}
+Water* Level::createWater(const std::string& name, float) {
+    return notInThisBuild<Water>(number, "Water", name);
+}
+Blade* Level::createBlade(const std::string& name) {
+    return notInThisBuild<Blade>(number, "Blade", name);
+}
+Button* Level::createButton(const std::string& name) {
+    return notInThisBuild<Button>(number, "Button", name);
+}
+Presser* Level::createPresser(const std::string& name) {
+    return notInThisBuild<Presser>(number, "Presser", name);
+}
+MovePlatform* Level::createMovePlatform(const std::string& name) {
+    return notInThisBuild<MovePlatform>(number, "MovePlatform", name);
+}
+LaserTurner* Level::createLaserTurner(const std::string& name) {
+    return notInThisBuild<LaserTurner>(number, "LaserTurner", name);
+}
+Graviton* Level::createGraviton(const std::string& name) {
+    return notInThisBuild<Graviton>(number, "Graviton", name);
+}
+Door* Level::createDoor(const std::string& name, Button*) {
+    return notInThisBuild<Door>(number, "Door", name);
+}
+Platform* Level::createPlatform(const std::string& name, Button*) {
+    return notInThisBuild<Platform>(number, "Platform", name);
+}
+Laser* Level::createLaser(const std::string& name, Presser*) {
+    return notInThisBuild<Laser>(number, "Laser", name);
+}
+Conveer* Level::createConveer(const std::string& name, Presser*) {
+    return notInThisBuild<Conveer>(number, "Conveer", name);
+}
+Lift* Level::createLift(const std::string& name, Presser*) {
+    return notInThisBuild<Lift>(number, "Lift", name);
+}
+Hammer* Level::createHammer(const std::string& name, Presser*) {
+    return notInThisBuild<Hammer>(number, "Hammer", name);
+}
+Trolley* Level::createTrolley(const std::string& name, Presser*) {
+    return notInThisBuild<Trolley>(number, "Trolley", name);
+}
+LaserWheel* Level::createLaserWheel(const std::string& name, Presser*) {
+    return notInThisBuild<LaserWheel>(number, "LaserWheel", name);
+}
+LaserLine* Level::createLaserLine(const std::string& name, LaserTurner*) {
+    return notInThisBuild<LaserLine>(number, "LaserLine", name);
+}
+KeyDoor* Level::createKeyDoor(int k) {
+    return notInThisBuild<KeyDoor>(number, "KeyDoor", "key " + std::to_string(k));
+}
+Stairs* Level::createStairs(const std::string& name) {
+    return notInThisBuild<Stairs>(number, "Stairs", name);
+}
+Emitter* Level::createEmitter(const std::string& name) {
+    return notInThisBuild<Emitter>(number, "Emitter", name);
+}
+
