@@ -61,8 +61,7 @@ void LiveObject::update(float dt) {
 
     const bool player = isPlayer();
     const b2Body* ballBody = level && level->player ? level->player->body : nullptr;
-    const int number = level ? level->number : 0;
-    const bool noSqueezeSum = level && level->isBoss && number != 45;
+    const bool noSqueezeSum = level && !level->sumsCrushImpulses();
 
     b2Vec2 chosen(0, 0);
     int counted = 0;
@@ -119,7 +118,7 @@ void LiveObject::update(float dt) {
 
     // Squeezed from two opposite sides hard enough.
     const bool squeezed = (fromLeft && fromRight) || (fromBelow && fromAbove);
-    if (squeezed && crushSum > crushImpulse && number != 24 && !(number == 2 && player)) Crush();
+    if (squeezed && crushSum > crushImpulse && (!level || level->mayCrush(*this))) Crush();
     if (!hasLiveBody()) {
         if (bubbles && sprite) bubbles->setPosition(sprite->getPosition());
         onStairs = flatContact = false;

@@ -17,8 +17,6 @@ std::string format(const char* f, int n) {
     return buf;
 }
 
-// Level 55's stretches near the top where jumping is refused: sprite x ranges, exclusive.
-constexpr float kNoJumpStretches55[][2] = {{-1600, -1312}, {-512, -224}, {0, 448}};
 
 }  // namespace
 
@@ -129,12 +127,7 @@ void Player::update(float dt) {
     }
 
     noJump = false;
-    if (level && level->number == 55 && sprite) {
-        const float x = sprite->getPositionX();
-        if (sprite->getPositionY() < level->designSize().height + 3200)
-            for (const auto& s : kNoJumpStretches55)
-                if (x > s[0] && x < s[1]) noJump = true;
-    }
+    if (level && sprite) noJump = level->noJumpAt(sprite->getPosition());
 }
 
 void Player::Jump() {
@@ -143,9 +136,7 @@ void Player::Jump() {
         playJumpSound();
         if (level) {
             ++level->segmentJumps;
-            if (level->number == 10 && sprite && sprite->getPositionX() > -2144 &&
-                sprite->getPositionX() < -1200)
-                ++zoneJumps;
+            if (sprite) level->ballJumped(sprite->getPosition());
         }
     }
     LiveObject::Jump();

@@ -85,6 +85,10 @@ class Game : public engine::Node {
     bool isTV = false;
     bool iCloud = false;
     std::set<std::string> takenObjects;
+    // Seeds every level's own random generator, so a recorded run plays out the same again.
+    uint32_t levelSeed = 1;
+    // When set, levels are built from this file with no script (the shell's --level-file), restarts too.
+    std::string levelFileOverride;
     std::map<std::string, engine::PixelFormat> atlasFormats;
     // The volumes as last loaded or set (0..1).
     float musicVolume = 1.0f;

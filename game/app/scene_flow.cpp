@@ -15,6 +15,7 @@
 #include "game/host/native_utils.h"
 #include "game/level/background.h"
 #include "game/level/generic_level.h"
+#include "game/levels/level_scripts.h"
 #include "game/level/level.h"
 #include "game/level/level_hud.h"
 #include "game/ui/in_game_menu.h"
@@ -62,7 +63,13 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
     engine::Ptr<engine::Scene> scene = engine::Scene::create();
     engine::Ptr<Level> built;
     if (factories().level) built = factories().level(n);
-    if (!built) built = createGenericLevel(n);
+    if (!built) {
+        // A level file given from outside is built with no script, restarts too; otherwise the level's script.
+        if (!levelFileOverride.empty())
+            built = createGenericLevelFromFile(levelFileOverride, n);
+        else
+            built = createLevelScript(n);
+    }
     level = built.get();
     built->inScene = true;
 

@@ -16,7 +16,6 @@ constexpr float kNearScale[] = {1.7448f, 1.488f, 2.3297f, 0.0f};
 // The near picture is laid out for a 768-point-high screen; lower screens cut its top off.
 constexpr float kNearBaseHeight = 768;
 // Level 60 lowers a tall far picture so its centre sits this far below the middle of the screen.
-constexpr float kLevel60Drop = 27.2f;
 
 engine::Ptr<engine::Sprite> picture(const char* frame, int vol) {
     engine::Ptr<engine::Sprite> s = engine::Sprite::createWithSpriteFrameName(frame);
@@ -56,15 +55,15 @@ Background::Background(Level* l) : level(l), hold_(l) {
     const float csf = engine::Stage::instance().getContentScaleFactor();
     const engine::Size design = level->designSize();
     const float W = design.width, H = design.height;
-    const int n = level->number;
-    const bool centred = n == 50 || n == 60;
+    const bool centred = level->centresBackground();
 
     engine::Ptr<engine::Sprite> far = picture("back1", vol);
     far->setScale(farScale(vol) * csf);
     far->setAnchorPoint(engine::Vec2(centred ? 0.5f : 0.0f, vol == 4 ? 0.5f : 1.0f));
     far->setPosition(engine::Vec2(centred ? W / 2 : 0.0f, vol == 4 ? H / 2 : H));
-    if (n == 60 && far->getBoundingBox().size.height / 2 >= H / 2 + kLevel60Drop)
-        far->setPosition(engine::Vec2(far->getPosition().x, H / 2 - kLevel60Drop));
+    if (const float drop = level->backgroundDrop();
+        drop > 0 && far->getBoundingBox().size.height / 2 >= H / 2 + drop)
+        far->setPosition(engine::Vec2(far->getPosition().x, H / 2 - drop));
     back1 = far.get();
     addChild(far);
 
@@ -85,8 +84,8 @@ Background::Background(Level* l) : level(l), hold_(l) {
     }
 
     setVisible(true);
-    // Boss arenas and level 50 are one screen of their own: the picture stands still there.
-    if (!level->isBoss && n != 50) {
+    // Boss arenas and levels with a centred picture are one screen of their own: the picture stands still.
+    if (!level->isBoss && !centred) {
         update(1.0f / 60.0f);
         scheduleUpdate();
     }

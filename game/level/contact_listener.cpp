@@ -46,12 +46,7 @@ bool ContactListener::oneSidedContactEnabled(const b2Body* platform, const b2Bod
     engine::RefCounted* object = sprite->getUserObject();
     if (!object) return oy > py;
     if (level_ && level_->player && object == static_cast<engine::RefCounted*>(level_->player)) {
-        bool enabled = oy - 0.6f > py && other->GetLinearVelocity().y < 0.1f;
-        // Level 27's ball drops through its platform here.
-        if (enabled && level_->number == 27 && other->GetPosition().x > 32.533333f &&
-            other->GetPosition().x < 35.7f)
-            enabled = false;
-        return enabled;
+        return oy - 0.6f > py && other->GetLinearVelocity().y < 0.1f && !level_->ballDropsThrough(other);
     }
     if (auto* go = dynamic_cast<GameObject*>(object); go && go->isRollBoxKind()) return oy - 0.5f > py;
     return oy > py;

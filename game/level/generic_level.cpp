@@ -20,22 +20,55 @@ bool readByLevel(std::string_view name) {
     return false;
 }
 
-// Objects that only their own classes can make (enemies and the like).
-bool madeByItsClass(std::string_view name) {
-    for (std::string_view prefix :
-         {"littleBox", "rollBox", "taranBox", "ninja", "bombBox", "alien", "boomBox", "staticBox", "ach"})
-        if (name.starts_with(prefix)) return true;
-    return false;
+// Objects made by their own classes, found by the start of the element name. A script knows better (the same
+// name is a roll box in one level and a bomb in another, and "ach" names any kind), so only levels without a
+// script go by this table; names it does not know become plain bodies.
+struct ObjectMaker {
+    std::string_view prefix;
+    bool (*make)(Level& level, const std::string& name);
+};
+constexpr ObjectMaker kObjectMakers[] = {
+    {"littleBox", [](Level& l, const std::string& n) { return l.createRollBox(n) != nullptr; }},
+    {"rollBox", [](Level& l, const std::string& n) { return l.createRollBox(n) != nullptr; }},
+    {"staticBox", [](Level& l, const std::string& n) { return l.createRollBox(n) != nullptr; }},
+    {"taranBox", [](Level& l, const std::string& n) { return l.createTaranBox(n) != nullptr; }},
+    {"ninja", [](Level& l, const std::string& n) { return l.createNinjaBox(n) != nullptr; }},
+    {"bombBox", [](Level& l, const std::string& n) { return l.createBombBox(n) != nullptr; }},
+    {"alien", [](Level& l, const std::string& n) { return l.createAlienBox(n) != nullptr; }},
+    {"boomBox", [](Level& l, const std::string& n) { return l.createBoomBox(n) != nullptr; }},
+    {"water", [](Level& l, const std::string& n) { return l.createWater(n, 0) != nullptr; }},
+    {"blade", [](Level& l, const std::string& n) { return l.createBlade(n) != nullptr; }},
+    {"beam", [](Level& l, const std::string& n) { return l.createBeam(n) != nullptr; }},
+};
+
+// Enemies of a kind this table cannot tell ("ach3" is a roll box here, a bomb there): left out with a word.
+bool ambiguous(std::string_view name) {
+    return name.starts_with("ach");
+}
+
+const ObjectMaker* makerFor(std::string_view name) {
+    for (const ObjectMaker& m : kObjectMakers)
+        if (name.starts_with(m.prefix)) return &m;
+    return nullptr;
 }
 
 }  // namespace
 
 void buildNamedElementsGenerically(Level& level) {
-    int built = 0;
+    int built = 0, objects = 0;
     for (pugi::xml_node e : level.root.children()) {
         if (e.type() != pugi::node_element) continue;
         const std::string name = e.name();
-        if (readByLevel(name) || madeByItsClass(name)) continue;
+        if (readByLevel(name)) continue;
+        if (ambiguous(name)) {
+            engine::log("level %02d: \"%s\" left out: without a script its kind is unknown", level.number,
+                        name.c_str());
+            continue;
+        }
+        if (const ObjectMaker* maker = makerFor(name)) {
+            if (maker->make(level, name)) ++objects;
+            continue;
+        }
         if (!e.attribute("geom") && !e.attribute("type") && !e.first_child()) continue;  // a position only
         if (level.getBody(name)) continue;  // a second element of the same name
         if (Level::isSprite(name))
@@ -45,11 +78,18 @@ void buildNamedElementsGenerically(Level& level) {
         ++built;
     }
     level.createJoints();
-    engine::log("level %02d: %d named elements built without a script", level.number, built);
+    engine::log("level %02d: %d named elements and %d objects built without a script", level.number, built,
+                objects);
 }
 
 engine::Ptr<Level> createGenericLevel(int n) {
     engine::Ptr<Level> level = Level::create(n);
+    if (level) buildNamedElementsGenerically(*level);
+    return level;
+}
+
+engine::Ptr<Level> createGenericLevelFromFile(const std::string& fileName, int n) {
+    engine::Ptr<Level> level = Level::createFromFile(fileName, n);
     if (level) buildNamedElementsGenerically(*level);
     return level;
 }

@@ -40,11 +40,11 @@ float finiteOr(float v, float fallback) {
 
 // ---------- construction ----------
 
-Level::Level(int n) {
+Level::Level(int n, const BuildRules& rules) : rules_(rules) {
     build(n, fmt("level_%02d.xml", std::clamp(n, 1, Game::kLevelCount)));
 }
 
-Level::Level(int n, const std::string& fileName) {
+Level::Level(int n, const std::string& fileName, const BuildRules& rules) : rules_(rules) {
     build(n, fileName);
 }
 
@@ -72,6 +72,9 @@ void Level::build(int n, const std::string& fileName) {
     isBoss = n % Game::kLevelsPerVolume == 0;
     gravity = vol == 4 ? 13.0f : 15.0f;
     isTab4 = NativeUtils::isTab4();
+    // Each level and attempt draws its own numbers; the same seed replays the same level.
+    random.seed(Game::sharedGame()->levelSeed ^ (uint32_t(n) * 2654435761u) ^
+                (uint32_t(Game::sharedGame()->checkPoint) << 24));
     design_ = engine::Stage::instance().getWinSize();
     if (!(design_.width > 0) || !(design_.height > 0)) design_ = engine::Size(1024, 768);
     units_.H = design_.height;
@@ -241,14 +244,13 @@ engine::Sprite* Level::createSpriteWithGraphics(const std::string& name, const s
         // whole.
         const float length = kFileUnit * p.longLength;
         if (std::isfinite(length) && length > 0) {
-            int pieces = int(std::min(length / 2048.0f, float(kMaxLongPieces)));
-            if (number == 11 && name == "land1") pieces = 2;
+            const int pieces =
+                std::clamp(longSpritePieces(name, int(std::min(length / 2048.0f, float(kMaxLongPieces)))), 0,
+                           kMaxLongPieces);
             std::vector<engine::Sprite*> all{sprite.get()};
             for (int i = 1; i <= pieces; ++i) {
                 engine::Sprite* piece = createSpriteWithGraphics(name, frame + char('a' + i - 1), true);
-                float x = piece->getPositionX() + 2046.5f * float(i);
-                if (number == 11 && i == 2) x -= 1024;
-                piece->setPositionX(x);
+                piece->setPositionX(longPieceX(name, i, piece->getPositionX() + 2046.5f * float(i)));
                 all.push_back(piece);
             }
             const float dx = finiteOr(p.dx, 0);
@@ -288,7 +290,7 @@ void Level::synchSpriteWithBody(engine::Sprite* sprite, b2Body* body) {
 }
 
 bool Level::ultraWide() const {
-    return number == 60 && design_.width / design_.height > kSixteenNinths;
+    return rules_.spreadsOnUltraWide && design_.width / design_.height > kSixteenNinths;
 }
 
 void Level::moveBodyOnUltraWideRatio(b2Body* body) {
@@ -359,6 +361,32 @@ GameObject* Level::getBodyObject(b2Body* body) const {
 
 bool Level::isSprite(const std::string& frame) {
     return engine::FrameCache::instance().findSpriteFrame(frame) != nullptr;
+}
+
+// ---------- a level's own rules: what every level without a rule of its own does ----------
+
+void Level::adjustCamera(float&, float&, float, float) const {}
+void Level::adjustWideCamera(float, float&, float&) const {}
+void Level::giveWinAchievements(const WinCounts&) {}
+bool Level::mayCrush(const LiveObject&) const {
+    return true;
+}
+bool Level::ballDropsThrough(const b2Body*) const {
+    return false;
+}
+bool Level::noJumpAt(engine::Vec2) const {
+    return false;
+}
+void Level::ballJumped(engine::Vec2) {}
+void Level::deadlyTouched(LiveObject&) {}
+void Level::ballUnfrozen() {
+    if (player && player->sprite) runAnimation(player->sprite, "pl_smile");
+}
+int Level::longSpritePieces(const std::string&, int pieces) const {
+    return pieces;
+}
+float Level::longPieceX(const std::string&, int, float x) const {
+    return x;
 }
 
 // ---------- factories ----------

@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "physics/world.h"
 
 class GameObject;
+class LiveObject;
 class Player;
 class InGameMenu;
 class Background;
@@ -66,13 +68,24 @@ struct ViewPoint {
     float x = 0, f = 0, y = 0;
 };
 
+// The few rules of a script that the base construction itself needs (it runs before the script's own
+// constructor, where virtual hooks still answer for the base class).
+struct LevelBuildRules {
+    // Bodies and sprites move apart vertically on screens wider than 16:9.
+    bool spreadsOnUltraWide = false;
+    // The checkpoint the ball starts at when `reached` was the last one passed; null: that one.
+    int (*startCheckPoint)(int reached) = nullptr;
+};
+
 class Level : public engine::Layer {
 public:
+    using BuildRules = LevelBuildRules;
+
     // Level n (1..75) from "level_%02d.xml".
-    explicit Level(int n);
+    explicit Level(int n, const BuildRules& rules = {});
     // Level n's rules with any level file (the shell's --level-file, tools, tests). A missing or broken file
     // gives a level built as far as the file allows.
-    Level(int n, const std::string& fileName);
+    Level(int n, const std::string& fileName, const BuildRules& rules = {});
     static engine::Ptr<Level> create(int n);
     static engine::Ptr<Level> createFromFile(const std::string& fileName, int n = 1);
     ~Level() override;
@@ -181,6 +194,49 @@ public:
 
     const LevelUnits& units() const { return units_; }
 
+    // The level's own random generator, seeded from the session's levelSeed: every random draw in a level
+    // comes from here, so a recording replays exactly.
+    std::mt19937 random;
+
+    // ===== a level's own rules: each script overrides the hooks it needs; the defaults are every other
+    // level's behaviour =====
+    // The camera's extra rule, after the view points and the volume's own rules: c is the ball's place as a
+    // fraction of the screen width, d the height the camera centres on (points).
+    virtual void adjustCamera(float& c, float& d, float px, float py) const;
+    // In space, how far below the ball (a share of the screen height) the camera centres once the ball climbs.
+    virtual float spaceCameraLead() const { return 0.1f; }
+    // The extra shift of the camera on screens wider than 16:9; u is the ball's x as a fraction of the level.
+    virtual void adjustWideCamera(float u, float& c, float& k) const;
+    // Achievements of this level given on a win in story mode, beside the tables many levels share.
+    struct WinCounts {
+        int kills = 0, stars = 0, jumps = 0;
+        float time = 0, health = 0;
+    };
+    virtual void giveWinAchievements(const WinCounts& counts);
+    // False where this level never crushes the object (squeezed between two bodies).
+    virtual bool mayCrush(const LiveObject& object) const;
+    // Whether crushing adds up the contacts' impulses; boss levels take no crush by pushing.
+    virtual bool sumsCrushImpulses() const { return !isBoss; }
+    // True where the ball drops through a one-sided platform it would stand on elsewhere.
+    virtual bool ballDropsThrough(const b2Body* ball) const;
+    // True where the ball may not jump.
+    virtual bool noJumpAt(engine::Vec2 ballPosition) const;
+    // The ball jumped from the given place (level rules count jumps in zones).
+    virtual void ballJumped(engine::Vec2 ballPosition);
+    // A live object touched a deadly body.
+    virtual void deadlyTouched(LiveObject& victim);
+    // The ball came out of the entry teleport.
+    virtual void ballUnfrozen();
+    // Score paid in quick bursts: the HUD's bar catches up instead of restarting.
+    virtual bool paysScoreInBursts() const { return false; }
+    // How many extra pieces a long sprite has, and where piece i sits (x in points).
+    virtual int longSpritePieces(const std::string& name, int pieces) const;
+    virtual float longPieceX(const std::string& name, int i, float x) const;
+    // The background picture is centred (and lowered by this many points) instead of scrolling.
+    virtual bool centresBackground() const { return false; }
+    virtual float backgroundDrop() const { return 0; }
+    // ===== end of a level's own rules =====
+
     // ===== play: the per-frame loop and camera (level_loop.cpp), win, loss, checkpoints and score
     // (level_score.cpp), contacts and physics services (contact_listener.cpp). Added by the loop's owner. =====
     static constexpr float kMaxStep = 1.0f / 30.0f;  // the physics never steps longer than this
@@ -257,6 +313,7 @@ protected:
 
 private:
     void build(int n, const std::string& fileName);
+    BuildRules rules_;
     b2Body* bodyFromElement(const std::string& name, engine::Ptr<engine::Sprite> sprite);
     bool ultraWide() const;
     void moveBodyOnUltraWideRatio(b2Body* body);

@@ -32,6 +32,18 @@ constexpr float kFallOutDepth = 0.5f;
 // A spent bullet is parked here, far outside every level.
 constexpr float kBulletPark = 50000;
 
+// Camera rules shared by many levels of a volume. In space these levels keep the ball in the middle of the
+// screen (and, but for the boss, at its height too); in the caves the first list centres on the ball and the
+// second follows it down.
+constexpr int kSpaceCentredLevels[] = {47, 51, 53, 55, 56, 57, 58, 59, 60};
+constexpr int kCaveCentredLevels[] = {64, 65, 66, 68, 69, 70};
+constexpr int kCaveFollowDownLevels[] = {62, 63, 64, 67, 71, 73};
+
+template <size_t N>
+bool inList(const int (&list)[N], int n) {
+    return std::find(std::begin(list), std::end(list), n) != std::end(list);
+}
+
 engine::Color4F rgb(float r, float g, float b) {
     return engine::Color4F(r / 255.f, g / 255.f, b / 255.f, 1);
 }
@@ -50,7 +62,7 @@ void Level::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     Game* game = Game::sharedGame();
     game->sceneCode = 4;
-    if (game->musicReady) game->playGameMusic();
+    if (musicReady) game->playGameMusic();
     scheduleUpdate();
     if (game->gameMode == 1) game->levelTime = 0;
 }
@@ -163,8 +175,7 @@ void Level::contactPass(b2Body* body) {
                 Game::sharedGame()->playEffect("pl_damage");
                 live->Injure(10);
             } else {
-                if (number == 62 && player && player->sprite && player->sprite->getPositionX() < -1120)
-                    Game::sharedGame()->giveAchievement(73, false);
+                deadlyTouched(*live);
                 if (live == player)
                     player->Prick();
                 else
@@ -231,46 +242,31 @@ void Level::updateCamera(float dt) {
 
     if (vol == 2 && H < 768) d -= (768 - H) * 0.125f;
     if (vol == 4) {
-        if (number == 47 || number == 51 || number == 53 || (number >= 55 && number <= 60)) {
+        if (inList(kSpaceCentredLevels, number)) {
             c = 0.5f;
-            if (number != 60) d = py;
+            if (!isBoss) d = py;
         }
         const float v =
             player->alive && player->body && !player->teleported ? player->body->GetLinearVelocity().x : 0;
         camSpeed += (v - camSpeed) * dt;
         c -= camSpeed / 50;
         c = std::clamp(c, 0.3f, 0.7f);
-        if (py > d + 0.1f * H) d = number == 50 ? py - 0.3f * H : py - 0.1f * H;
+        if (py > d + 0.1f * H) d = py - spaceCameraLead() * H;
     }
     if (vol == 5) {
         if (isBoss && H < 768) d += (768 - H) * 0.0625f;
-        if (number == 62 && bounds.size.width != 0)
-            c = std::clamp((px - bounds.minX()) / bounds.size.width, 0.3f, 0.7f);
-        if (number == 64 || number == 65 || number == 66 || number == 68 || number == 69 || number == 70) {
+        if (inList(kCaveCentredLevels, number)) {
             c = 0.5f;
             d = py;
         }
-        // Level 72 follows the ball down only once it is well into the level.
-        const float u72 = bounds.size.width != 0 ? (px - bounds.minX()) / bounds.size.width : 0;
-        if (number == 62 || number == 63 || number == 64 || number == 67 || number == 71 || number == 73 ||
-            (number == 72 && u72 > 0.3f))
-            if (py > d + 0.1f * H) d = py - 0.1f * H;
-        if (number == 74 && px < 2560 && py < d - 0.1f * H) d = py + 0.1f * H;
+        if (inList(kCaveFollowDownLevels, number) && py > d + 0.1f * H) d = py - 0.1f * H;
     }
+    adjustCamera(c, d, px, py);
     if (H > 0 && W / H > 1.7777778f && bounds.size.width != 0) {
         const float o = 1 - (16.0f / 9.0f) / (W / H);
         const float u = (px - bounds.minX()) / bounds.size.width;
         float k = o * (py - d);
-        if (number == 28) {
-            if (u > 0.15f && u <= 0.2f) k += (u - 0.15f) * 75 / 0.05f;
-            if (u > 0.2f && u < 0.3f) k += 75;
-            if (u >= 0.3f && u < 0.35f) k += (0.35f - u) * 75 / 0.05f;
-        }
-        if (number == 29) {
-            if (u > 0.47f && u <= 0.49f) c -= 0.15f * (u - 0.47f) / 0.02f;
-            if (u > 0.49f && u < 0.63f) c -= 0.15f;
-            if (u >= 0.63f && u < 0.65f) c -= 0.15f * (0.65f - u) / 0.02f;
-        }
+        adjustWideCamera(u, c, k);
         d += k;
     }
 

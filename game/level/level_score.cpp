@@ -68,8 +68,7 @@ void Level::placeCheckPoints() {
         stick->setPosition(at.x, at.y - 28);
         addChild(stick, ballZ - 1);
     }
-    int at = reached;
-    if (number == 54 && reached == 3) at = 1;
+    const int at = rules_.startCheckPoint ? rules_.startCheckPoint(reached) : reached;
     if (at >= 1 && size_t(at) < checkPoints.size() && player && player->body) {
         const engine::Vec2 p = checkPoints[size_t(at)];
         player->body->SetTransform(b2Vec2((p.x + 50) / PTM_RATIO, (p.y + 5) / PTM_RATIO), 0);
@@ -157,8 +156,34 @@ bool Level::shouldCreate(const std::string& name) const {
 
 namespace {
 
-bool isOneOf(int n, std::initializer_list<int> list) {
-    return std::find(list.begin(), list.end(), n) != list.end();
+// The win achievements many levels share: the level, what the attempt must show, the achievement.
+enum class WinNeeds { NoKills, NoStars, TimeUnder, JumpsAtMost, FullHealth };
+struct WinAchievement {
+    int level;
+    WinNeeds needs;
+    float limit;
+    int achievement;
+};
+constexpr WinAchievement kWinAchievements[] = {
+    {3, WinNeeds::NoKills, 0, 47},      {6, WinNeeds::NoKills, 0, 48},       {28, WinNeeds::NoKills, 0, 48},
+    {8, WinNeeds::NoKills, 0, 49},      {19, WinNeeds::NoKills, 0, 49},      {34, WinNeeds::NoKills, 0, 49},
+    {31, WinNeeds::NoStars, 0, 42},     {4, WinNeeds::NoStars, 0, 43},       {41, WinNeeds::NoStars, 0, 43},
+    {6, WinNeeds::NoStars, 0, 44},      {12, WinNeeds::NoStars, 0, 44},      {25, WinNeeds::NoStars, 0, 44},
+    {7, WinNeeds::TimeUnder, 20, 38},   {10, WinNeeds::TimeUnder, 25, 39},   {27, WinNeeds::TimeUnder, 25, 39},
+    {33, WinNeeds::TimeUnder, 15, 40},  {34, WinNeeds::TimeUnder, 15, 40},   {36, WinNeeds::TimeUnder, 17, 40},
+    {10, WinNeeds::JumpsAtMost, 5, 46}, {24, WinNeeds::JumpsAtMost, 5, 46},  {42, WinNeeds::JumpsAtMost, 5, 46},
+    {73, WinNeeds::FullHealth, 0, 78},
+};
+
+bool earned(const WinAchievement& a, const Level::WinCounts& c, float startHealth) {
+    switch (a.needs) {
+    case WinNeeds::NoKills: return c.kills == 0;
+    case WinNeeds::NoStars: return c.stars == 0;
+    case WinNeeds::TimeUnder: return c.time < a.limit;
+    case WinNeeds::JumpsAtMost: return float(c.jumps) <= a.limit;
+    case WinNeeds::FullHealth: return c.health == startHealth;
+    }
+    return false;
 }
 
 }  // namespace
@@ -167,28 +192,17 @@ void Level::win(float delay) {
     if (state != 0) return;
     Game* game = Game::sharedGame();
     if (game->gameMode == 0) {
-        const int kills = game->levelKills + segmentKills;
-        const int stars = game->levelStars + segmentStars;
-        const int jumps = game->levelJumps + segmentJumps;
-        const float t = game->levelTime;
-        auto give = [game](int n) { game->giveAchievement(n, false); };
-        if (kills == 0) {
-            if (number == 3) give(47);
-            if (isOneOf(number, {6, 28})) give(48);
-            if (isOneOf(number, {8, 19, 34})) give(49);
-        }
-        if (stars == 0) {
-            if (number == 31) give(42);
-            if (isOneOf(number, {4, 41})) give(43);
-            if (isOneOf(number, {6, 12, 25})) give(44);
-        }
-        if (number == 7 && t < 20) give(38);
-        if (isOneOf(number, {10, 27}) && t < 25) give(39);
-        if ((isOneOf(number, {33, 34}) && t < 15) || (number == 36 && t < 17)) give(40);
-        if (isOneOf(number, {10, 24, 42}) && jumps <= 5) give(46);
-        const float health = player ? player->health : 0;
-        if (isBoss && vol <= 3 && game->dieCount == 0 && health == startHealth) give(41);
-        if (number == 73 && health == startHealth) give(78);
+        WinCounts counts;
+        counts.kills = game->levelKills + segmentKills;
+        counts.stars = game->levelStars + segmentStars;
+        counts.jumps = game->levelJumps + segmentJumps;
+        counts.time = game->levelTime;
+        counts.health = player ? player->health : 0;
+        for (const WinAchievement& a : kWinAchievements)
+            if (a.level == number && earned(a, counts, startHealth)) game->giveAchievement(a.achievement, false);
+        if (isBoss && vol <= 3 && game->dieCount == 0 && counts.health == startHealth)
+            game->giveAchievement(41, false);
+        giveWinAchievements(counts);
         putIntoLevelScore();
     }
     game->giveLevelMedal(maxScore);
@@ -278,10 +292,5 @@ void Level::unfrozePlayer() {
         player->body->SetType(b2_dynamicBody);
         player->body->SetAwake(true);
     }
-    if (number == 50) {
-        Game::sharedGame()->playEffect("pl_fall");
-        if (player->sprite) runAnimation(player->sprite, "pl_screw");
-    } else if (player->sprite) {
-        runAnimation(player->sprite, "pl_smile");
-    }
+    ballUnfrozen();
 }

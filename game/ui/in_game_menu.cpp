@@ -316,7 +316,9 @@ bool InGameMenu::jumpHeld() const {
 // ---------- measures ----------
 
 float InGameMenu::scoreProgress() const {
-    if (!level_ || level_->maxScore <= 0) return 0;
+    if (!level_) return 0;
+    // Nothing to collect: nothing can be missed, as the grading on a win says.
+    if (level_->maxScore <= 0) return 1;
     const float p =
         static_cast<float>(Game::sharedGame()->levelScore + level_->segmentScore) / level_->maxScore;
     return std::clamp(p, 0.0f, 1.0f);
@@ -338,11 +340,9 @@ int InGameMenu::medalProgress() const {
         if (t <= 2) return 1;
         return 0;
     }
-    const float s = scoreProgress();
-    if (s >= 1) return 3;
-    if (s >= 0.66f) return 2;
-    if (s >= 0.33f) return 1;
-    return 0;
+    // The medal the win would give now: one rule for the HUD and the grading.
+    const int score = level_ ? Game::sharedGame()->levelScore + level_->segmentScore : 0;
+    return Game::scoreMedalFor(score, level_ ? level_->maxScore : 0);
 }
 
 // ---------- hearts, bar, medal ----------
@@ -393,7 +393,7 @@ void InGameMenu::updateBar(float delay, bool animate) {
     } else {
         if (bar_->getPercentage() >= 100) return;
         // Levels 50 and 55 pay score in quick bursts; their bar catches up instead of restarting.
-        if (!level_ || (level_->number != 50 && level_->number != 55)) bar_->stopAllActions();
+        if (!level_ || !level_->paysScoreInBursts()) bar_->stopAllActions();
         const float target = 100 * scoreProgress();
         if (animate)
             bar_->runAction(engine::Sequence::create(engine::DelayTime::create(std::max(0.0f, delay)),

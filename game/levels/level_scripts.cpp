@@ -1,0 +1,53 @@
+#include "game/levels/level_scripts.h"
+
+#include <array>
+
+#include "game/level/generic_level.h"
+#include "game/levels/volume_1.h"
+#include "game/levels/volume_2.h"
+#include "game/levels/volume_3.h"
+#include "game/levels/volume_4.h"
+#include "game/levels/volume_5.h"
+
+namespace {
+
+using Maker = engine::Ptr<Level> (*)(int n);
+
+template <typename Script>
+engine::Ptr<Level> make(int n) {
+    return engine::make<Script>(n);
+}
+
+// Index n - 1 is level n; null where the level has no script yet.
+constexpr std::array<Maker, 75> kScripts = {
+    // volume 1, the forest
+    &make<Level_01>, &make<Level_02>, &make<Level_03>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &make<Level_10>, &make<Level_11>, nullptr, nullptr, nullptr, nullptr,
+    // volume 2, the mountains
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &make<Level_24>, nullptr, nullptr,
+    &make<Level_27>, &make<Level_28>, &make<Level_29>, nullptr,
+    // volume 3, the factory
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, &make<Level_45>,
+    // volume 4, space
+    nullptr, nullptr, nullptr, nullptr, &make<Level_50>, nullptr, nullptr, nullptr, &make<Level_54>,
+    &make<Level_55>, nullptr, nullptr, nullptr, nullptr, &make<Level_60>,
+    // volume 5, the caves
+    nullptr, &make<Level_62>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &make<Level_72>, nullptr, &make<Level_74>, nullptr,
+};
+
+Maker scriptOf(int n) {
+    return n >= 1 && n <= int(kScripts.size()) ? kScripts[size_t(n - 1)] : nullptr;
+}
+
+}  // namespace
+
+bool hasLevelScript(int n) {
+    return scriptOf(n) != nullptr;
+}
+
+engine::Ptr<Level> createLevelScript(int n) {
+    if (Maker maker = scriptOf(n)) return maker(n);
+    return createGenericLevel(n);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The scripts of volume 2, the mountains (levels 16-30). Until a level's file and set-up list arrive, its
+// script builds the file generically and keeps only the rules it adds to the shared loop.
+
+#include "game/level/level.h"
+
+class Level_24 : public Level {
+  public:
+    explicit Level_24(int number);
+    // Nothing is crushed here.
+    bool mayCrush(const LiveObject& object) const override;
+};
+
+class Level_27 : public Level {
+  public:
+    explicit Level_27(int number);
+    // The ball drops through the platform over the second blade.
+    bool ballDropsThrough(const b2Body* ball) const override;
+};
+
+class Level_28 : public Level {
+  public:
+    explicit Level_28(int number);
+    // On wide screens the camera rises over the first water.
+    void adjustWideCamera(float u, float& c, float& k) const override;
+};
+
+class Level_29 : public Level {
+  public:
+    explicit Level_29(int number);
+    // On wide screens the camera looks further ahead over the middle stretch.
+    void adjustWideCamera(float u, float& c, float& k) const override;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The scripts of volume 4, space (levels 46-60). Until a level's file and set-up list arrive, its script
+// builds the file generically and keeps only the rules it adds to the shared loop.
+
+#include "game/level/level.h"
+
+class Level_50 : public Level {
+  public:
+    explicit Level_50(int number);
+    // The ball falls screwing out of the entry teleport into the shaft.
+    void ballUnfrozen() override;
+    float spaceCameraLead() const override { return 0.3f; }
+    bool paysScoreInBursts() const override { return true; }
+    bool centresBackground() const override { return true; }
+};
+
+class Level_54 : public Level {
+  public:
+    explicit Level_54(int number);
+};
+
+class Level_55 : public Level {
+  public:
+    explicit Level_55(int number);
+    // Stretches near the top where the ball may not jump.
+    bool noJumpAt(engine::Vec2 ballPosition) const override;
+    bool paysScoreInBursts() const override { return true; }
+};
+
+class Level_60 : public Level {
+  public:
+    explicit Level_60(int number);
+    bool centresBackground() const override { return true; }
+    // Its tall picture sits a little lower.
+    float backgroundDrop() const override { return 27.2f; }
+};
