@@ -161,6 +161,11 @@ void World::Goodbye::SayGoodbye(b2Joint* joint) {
     if (world_.jointGoodbye_) world_.jointGoodbye_(joint);
 }
 
+void World::Goodbye::SayGoodbye(b2Fixture* fixture) {
+    // b2World::DestroyBody says goodbye to each fixture of the body it destroys.
+    if (fixture) world_.detachFromControllers(fixture->GetBody());
+}
+
 World::World(const b2Vec2& gravity) : world_(gravity) {
     world_.SetDestructionListener(&goodbye_);
 }
@@ -312,6 +317,7 @@ void World::destroyBodyNow(b2Body* body) {
             }
         }
     }
+    detachFromControllers(body);  // also bodies without fixtures, which get no fixture goodbye
     BodyRecord* r = record(body);
     body->GetUserData().pointer = 0;
     world_.DestroyBody(body);  // the remaining joints say goodbye here
@@ -345,6 +351,13 @@ void World::step(float dt, int velocityIterations, int positionIterations) {
     retired_.clear();
     world_.Step(dt, velocityIterations, positionIterations);
     runDeferred();
+}
+
+void World::detachFromControllers(b2Body* body) {
+    for (auto& c : controllers_)
+        if (c) c->bodyDestroyed(body);
+    for (auto& c : retired_)
+        if (c) c->bodyDestroyed(body);
 }
 
 Controller* World::addController(std::unique_ptr<Controller> controller) {

@@ -67,7 +67,8 @@ class World {
     // Controllers, then one world step, then the work queued during the step.
     void step(float dt, int velocityIterations, int positionIterations);
 
-    // Owned; stepped in the order they were added. Removal inside a step waits for its end.
+    // Owned; stepped in the order they were added. Removal inside a step waits for its end. A body is
+    // detached from every controller before it is destroyed.
     Controller* addController(std::unique_ptr<Controller> controller);
     void removeController(Controller* controller);
     size_t controllerCount() const { return controllers_.size(); }
@@ -85,13 +86,16 @@ class World {
       public:
         explicit Goodbye(World& w) : world_(w) {}
         void SayGoodbye(b2Joint* joint) override;
-        void SayGoodbye(b2Fixture*) override {}
+        // Also reached when a body is destroyed behind the wrapper's back (straight through b2World).
+        void SayGoodbye(b2Fixture* fixture) override;
 
       private:
         World& world_;
     };
 
     void destroyBodyNow(b2Body* body);
+    // Every controller lets go of the body (it is about to be destroyed).
+    void detachFromControllers(b2Body* body);
     void destroyJointNow(b2Joint* joint);
     void destroyGearsOn(b2Joint* joint);
     void runDeferred();
