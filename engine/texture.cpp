@@ -121,10 +121,24 @@ bool Texture::initWithData(const uint8_t* rgba, int width, int height, PixelForm
     height_ = height;
     format_ = format;
     pixels_.assign(rgba, rgba + size_t(width) * height * 4);
+    sizeOnly_ = false;
     quantizePixels(pixels_, format);
     contentScale_ = Stage::instance().getContentScaleFactor();
     if (!(contentScale_ > 0)) contentScale_ = 1;
     dirty_ = true;
+    return true;
+}
+
+bool Texture::initWithSize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    format_ = getDefaultPixelFormat();
+    pixels_.clear();
+    contentScale_ = Stage::instance().getContentScaleFactor();
+    if (!(contentScale_ > 0)) contentScale_ = 1;
+    dirty_ = false;
+    sizeOnly_ = true;
     return true;
 }
 
@@ -143,7 +157,7 @@ void Texture::setRepeat(bool on) {
 }
 
 unsigned Texture::getName() {
-    if (width_ == 0) return 0;
+    if (width_ == 0 || sizeOnly_) return 0;
     if (generation_ != sContextGeneration_) {
         // Made on a context that is gone: its name means nothing on this one.
         name_ = 0;

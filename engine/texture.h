@@ -34,6 +34,9 @@ class Texture : public RefCounted {
     bool initWithImage(const Image& image) { return initWithImage(image, getDefaultPixelFormat()); }
     // Raw premultiplied RGBA8888 pixels, top row first.
     bool initWithData(const uint8_t* rgba, int width, int height, PixelFormat format);
+    // A texture that knows only its size: for runs that never draw (see TextureCache::setDecodeImages),
+    // where sprites still need their frames' sizes. It has no pixels and never uploads.
+    bool initWithSize(int width, int height);
 
     // The GL name, uploading first if needed; 0 when there is none.
     unsigned getName();
@@ -72,6 +75,7 @@ class Texture : public RefCounted {
     float contentScale_ = 1;
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool antiAlias_ = true, repeat_ = false, dirty_ = false, paramsDirty_ = false;
+    bool sizeOnly_ = false;  // initWithSize: nothing to upload
     std::vector<uint8_t> pixels_;
     std::string key_;
 };

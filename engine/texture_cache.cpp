@@ -1,5 +1,6 @@
 #include "engine/texture_cache.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,34 @@ namespace engine {
 
 namespace {
 std::unique_ptr<TextureCache> gCache;
+bool gDecodeImages = true;
+
+// Width and height from a PNG's signature and IHDR chunk, which always come first.
+bool pngSize(const std::string& bytes, int& width, int& height) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 || bytes.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    uint32_t w = be32(16), h = be32(20);
+    // The format caps both at 2^31 - 1; a texture this engine could hold is far smaller.
+    if (w == 0 || h == 0 || w > 65536 || h > 65536) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+}  // namespace
+
+void TextureCache::setDecodeImages(bool on) {
+    gDecodeImages = on;
+}
+bool TextureCache::decodesImages() {
+    return gDecodeImages;
 }
 
 TextureCache& TextureCache::instance() {
@@ -38,6 +67,18 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
     }
     bool ok = false;
     std::string bytes = assets.readFile(name, &ok);
+    if (!gDecodeImages) {
+        int w = 0, h = 0;
+        Ptr<Texture> tex = make<Texture>();
+        tex->setKey(name);
+        if (!ok || !pngSize(bytes, w, h) || !tex->initWithSize(w, h)) {
+            failed_.insert(name);
+            log("TextureCache: cannot read the size of image \"%s\"", name.c_str());
+            return nullptr;
+        }
+        textures_[name] = tex;
+        return tex;
+    }
     Image image;
     std::string why;
     if (!ok || !image.initWithPngData(bytes, &why)) {

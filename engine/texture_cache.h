@@ -18,6 +18,12 @@ class TextureCache {
     static TextureCache& instance();
     static void resetInstance();
 
+    // Off: a run that never draws (no GL context). Images are not decoded; a PNG's header gives its size
+    // and the texture knows only that, so sprites keep the sizes the game reads. Process-wide, kept
+    // across resetInstance(); on by default.
+    static void setDecodeImages(bool on);
+    static bool decodesImages();
+
     // Loads (through Assets) and caches; the cached one when present. Null and one log line when the
     // file is missing or not a PNG.
     Ptr<Texture> addImage(const std::string& name);
