@@ -300,8 +300,6 @@ class Game : public engine::Node {
     static std::string soundFile(const std::string& name);
     // Plays an effect by its bare name at the effects volume; 0 when it could not be played.
     unsigned playEffect(const std::string& name, bool loop = false);
-    // Set when the level's music is preloaded; the level starts it once its entry transition ends.
-    bool musicReady = false;
     // The atlas format table; public so tests and the asset tools can check names against it.
     static std::map<std::string, engine::PixelFormat> defaultAtlasFormats();
 

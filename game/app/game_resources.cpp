@@ -14,6 +14,7 @@
 #include "engine/texture.h"
 #include "engine/texture_cache.h"
 #include "game/app/game.h"
+#include "game/level/level.h"
 
 using engine::PixelFormat;
 
@@ -183,7 +184,8 @@ void Game::playGameMusic() {
 }
 
 void Game::preloadGameMusic() {
-    musicReady = true;
+    // Marks this level only: a restart builds a new level that leaves the running tune alone.
+    if (level) level->musicReady = true;
     if (isBossLevel(levelNumber)) engine::audio().stopBackgroundMusic(true);
     engine::audio().preloadBackgroundMusic(gameMusicFor(levelNumber));
 }

@@ -109,7 +109,6 @@ TEST_F(ResourcesTest, BossLevelsLoadAndReleaseTheBossSounds) {
         engine::LogCapture log;
         g.preloadGameMusic();
         g.preloadVolumeEffects();
-        EXPECT_TRUE(g.musicReady);
         // The level music of the volume is dropped before the boss music comes in.
         ASSERT_GE(audio->calls().size(), 2u);
         EXPECT_EQ(audio->calls()[0], "stopBackgroundMusic release");

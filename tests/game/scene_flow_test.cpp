@@ -103,6 +103,34 @@ TEST_F(SceneFlow, PauseStopsThePlayAndResumeGoesOn) {
     EXPECT_GT(l->player->body->GetPosition().x, at.x);
 }
 
+TEST_F(SceneFlow, ARestartKeepsTheLevelMusicGoingButRestartsABossTune) {
+    struct Case {
+        int level;
+        const char* music;
+        bool restarted;
+    };
+    const Case cases[] = {{1, "game1.ogg", false}, {15, "boss.ogg", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Level* l = playLevel(c.level);
+        EXPECT_EQ(audio->currentMusic(), c.music);
+        const std::string play = std::string("playBackgroundMusic ") + c.music + " loop";
+        EXPECT_TRUE(audio->called(play)) << "the first entry starts the music";
+        for (int restart = 0; restart < 2; ++restart) {
+            audio->clearCalls();
+            game()->resetLevel();
+            Level* again = untilNewLevel(l);
+            ASSERT_NE(again, l);
+            run(60);  // past the fade, into play
+            EXPECT_EQ(game()->sceneCode, 4);
+            EXPECT_EQ(audio->called(play), c.restarted) << "restart " << restart;
+            EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+            l = again;
+        }
+        game()->exitGame();
+    }
+}
+
 TEST_F(SceneFlow, LeavingALevelStopsItsSchedulesAndClearsTheAttempt) {
     Level* l = playLevel(1);
     game()->levelScore = 300;
