@@ -635,6 +635,8 @@ void Game::setSceneRebuilder(int code, SceneRebuilder rebuild) {
 
 void Game::updateScene(int code, float delay) {
     if (sceneCode != code) return;
+    // Rebuilding the main menu would take the dialog on it away with it.
+    if (code == 1 && isAnyAlert()) return;
     engine::log("update scene = %d %.2f", code, static_cast<double>(delay));
     if (delay <= 0.0f) {
         updateCurrentScene();
@@ -645,6 +647,8 @@ void Game::updateScene(int code, float delay) {
 }
 
 void Game::updateCurrentScene() {
+    // A dialog may have opened since the rebuild was asked for.
+    if (sceneCode == 1 && isAnyAlert()) return;
     auto it = rebuilders().find(sceneCode);
     if (it == rebuilders().end()) return;
     SceneRebuilder rebuild = it->second;

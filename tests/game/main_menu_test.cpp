@@ -275,4 +275,35 @@ TEST_F(MainMenuTest, SignInRebuildsTheMenu) {
     EXPECT_NE(rebuilt, m);
 }
 
+TEST_F(MainMenuTest, AnOpenDialogKeepsTheMenuUnderItFromBeingRebuilt) {
+    // Every path that asks for a main-menu rebuild: the cloud load, the cloud switch, a sign-in change
+    // (0.5 s later), and the request itself.
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"loadFromCloud", [this] { game()->loadFromCloud(); }},
+        {"turnCloud", [this] { game()->turnCloud(true); }},
+        {"onGoogleSignChanged", [] { HostCallbacks::onGoogleSignChanged(); }},
+        {"updateScene", [this] { game()->updateScene(1, 0); }},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        MainMenu* m = settledMenu();
+        game()->showAlert(6);
+        run(0.3f);
+        ASSERT_TRUE(game()->isAlert(6));
+        request();
+        run(1.2f);
+        EXPECT_EQ(layer<MainMenu>(), m) << "the menu under the dialog stays";
+        EXPECT_TRUE(game()->isAlert(6)) << "the dialog stays open";
+        game()->hideAllAlerts();
+        run(0.5f);
+    }
+    // A rebuild already scheduled when a dialog opens is dropped too.
+    MainMenu* m = settledMenu();
+    HostCallbacks::onGoogleSignChanged();
+    game()->showAlert(6);
+    run(1.0f);
+    EXPECT_EQ(layer<MainMenu>(), m);
+    EXPECT_TRUE(game()->isAlert(6));
+}
+
 }  // namespace
