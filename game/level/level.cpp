@@ -45,7 +45,7 @@ Level::Level(int n, const BuildRules& rules) : rules_(rules) {
 }
 
 Level::Level(int n, const std::string& fileName, const BuildRules& rules) : rules_(rules) {
-    build(n, fileName);
+    build(n, fileName.empty() ? fmt("level_%02d.xml", std::clamp(n, 1, Game::kLevelCount)) : fileName);
 }
 
 engine::Ptr<Level> Level::create(int n) {

@@ -83,8 +83,8 @@ public:
 
     // Level n (1..75) from "level_%02d.xml".
     explicit Level(int n, const BuildRules& rules = {});
-    // Level n's rules with any level file (the shell's --level-file, tools, tests). A missing or broken file
-    // gives a level built as far as the file allows.
+    // Level n's rules with any level file (the shell's --level-file, tools, tests); an empty name is the
+    // level's own file. A missing or broken file gives a level built as far as the file allows.
     Level(int n, const std::string& fileName, const BuildRules& rules = {});
     static engine::Ptr<Level> create(int n);
     static engine::Ptr<Level> createFromFile(const std::string& fileName, int n = 1);

@@ -11,11 +11,11 @@
 
 namespace {
 
-using Maker = engine::Ptr<Level> (*)(int n);
+using Maker = engine::Ptr<Level> (*)(int n, const std::string& file);
 
 template <typename Script>
-engine::Ptr<Level> make(int n) {
-    return engine::make<Script>(n);
+engine::Ptr<Level> make(int n, const std::string& file) {
+    return engine::make<Script>(n, file);
 }
 
 // Index n - 1 is level n; null where the level has no script yet.
@@ -47,7 +47,7 @@ bool hasLevelScript(int n) {
     return scriptOf(n) != nullptr;
 }
 
-engine::Ptr<Level> createLevelScript(int n) {
-    if (Maker maker = scriptOf(n)) return maker(n);
-    return createGenericLevel(n);
+engine::Ptr<Level> createLevelScript(int n, const std::string& file) {
+    if (Maker maker = scriptOf(n)) return maker(n, file);
+    return file.empty() ? createGenericLevel(n) : createGenericLevelFromFile(file, n);
 }

@@ -7,7 +7,8 @@
 
 class Level;
 
-// Level n as its script builds it; a level without a script yet is built generically from its file.
-engine::Ptr<Level> createLevelScript(int n);
+// Level n as its script builds it; a level without a script yet is built generically from its file. With a
+// file name, the script builds that file instead of the level's own (tools and tests).
+engine::Ptr<Level> createLevelScript(int n, const std::string& file = {});
 // Whether level n has a script of its own.
 bool hasLevelScript(int n);

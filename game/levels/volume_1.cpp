@@ -19,7 +19,7 @@ void addAtlases(std::initializer_list<const char*> names) {
 
 // ---------- level 1: the bridges over the pond ----------
 
-Level_01::Level_01(int number) : Level(number) {
+Level_01::Level_01(int number, const std::string& file) : Level(number, file) {
     addAtlases({"Level_01a", "Level_01w"});
     createSpriteAndBody("land1");
     createSpriteAndBody("land2");
@@ -45,7 +45,7 @@ void Level_01::update(float dt) {
 
 // ---------- level 2: the first roll box ----------
 
-Level_02::Level_02(int number) : Level(number) {
+Level_02::Level_02(int number, const std::string& file) : Level(number, file) {
     addAtlases({"Level_02a"});
     createSpriteAndBody("land1");
     createSpriteAndBody("land2");
@@ -69,7 +69,7 @@ bool Level_02::mayCrush(const LiveObject& object) const {
 
 // ---------- level 3: the ball on the hill ----------
 
-Level_03::Level_03(int number) : Level(number) {
+Level_03::Level_03(int number, const std::string& file) : Level(number, file) {
     addAtlases({"Level_03a", "Level_03b", "Level_03w"});
     createSpriteAndBody("land1");
     createSpriteAndBody("wood1");
@@ -88,7 +88,7 @@ void Level_03::update(float dt) {
 
 // ---------- level 10 ----------
 
-Level_10::Level_10(int number) : Level(number) {
+Level_10::Level_10(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -98,7 +98,7 @@ void Level_10::ballJumped(engine::Vec2 at) {
 
 // ---------- level 11 ----------
 
-Level_11::Level_11(int number) : Level(number) {
+Level_11::Level_11(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 

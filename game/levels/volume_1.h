@@ -7,7 +7,7 @@
 
 class Level_01 : public Level {
   public:
-    explicit Level_01(int number);
+    explicit Level_01(int number, const std::string& file = {});
     void update(float dt) override;
 
   private:
@@ -16,7 +16,7 @@ class Level_01 : public Level {
 
 class Level_02 : public Level {
   public:
-    explicit Level_02(int number);
+    explicit Level_02(int number, const std::string& file = {});
     void update(float dt) override;
     // The ball is never crushed here.
     bool mayCrush(const LiveObject& object) const override;
@@ -27,7 +27,7 @@ class Level_02 : public Level {
 
 class Level_03 : public Level {
   public:
-    explicit Level_03(int number);
+    explicit Level_03(int number, const std::string& file = {});
     void update(float dt) override;
 
   private:
@@ -37,14 +37,14 @@ class Level_03 : public Level {
 // Its file and set-up come with the volume's enemies and water; the rule it adds to the shared loop is here.
 class Level_10 : public Level {
   public:
-    explicit Level_10(int number);
+    explicit Level_10(int number, const std::string& file = {});
     // Jumps made in the zone before the water mill count towards its achievement.
     void ballJumped(engine::Vec2 ballPosition) override;
 };
 
 class Level_11 : public Level {
   public:
-    explicit Level_11(int number);
+    explicit Level_11(int number, const std::string& file = {});
     // land1 is drawn in three pieces; a long sprite's third piece sits half a screen back.
     int longSpritePieces(const std::string& name, int pieces) const override;
     float longPieceX(const std::string& name, int i, float x) const override;

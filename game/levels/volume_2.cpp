@@ -4,7 +4,7 @@
 
 #include "game/level/generic_level.h"
 
-Level_24::Level_24(int number) : Level(number) {
+Level_24::Level_24(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -12,7 +12,7 @@ bool Level_24::mayCrush(const LiveObject&) const {
     return false;
 }
 
-Level_27::Level_27(int number) : Level(number) {
+Level_27::Level_27(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -20,7 +20,7 @@ bool Level_27::ballDropsThrough(const b2Body* ball) const {
     return ball->GetPosition().x > 32.533333f && ball->GetPosition().x < 35.7f;
 }
 
-Level_28::Level_28(int number) : Level(number) {
+Level_28::Level_28(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -30,7 +30,7 @@ void Level_28::adjustWideCamera(float u, float&, float& k) const {
     if (u >= 0.3f && u < 0.35f) k += (0.35f - u) * 75 / 0.05f;
 }
 
-Level_29::Level_29(int number) : Level(number) {
+Level_29::Level_29(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 

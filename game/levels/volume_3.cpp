@@ -4,6 +4,6 @@
 
 #include "game/level/generic_level.h"
 
-Level_45::Level_45(int number) : Level(number) {
+Level_45::Level_45(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

@@ -6,7 +6,7 @@
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
 
-Level_50::Level_50(int number) : Level(number) {
+Level_50::Level_50(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -27,11 +27,12 @@ constexpr float kNoJumpStretches55[][2] = {{-1600, -1312}, {-512, -224}, {0, 448
 
 }  // namespace
 
-Level_54::Level_54(int number) : Level(number, LevelBuildRules{.startCheckPoint = &startAtCheckPoint54}) {
+Level_54::Level_54(int number, const std::string& file)
+    : Level(number, file, LevelBuildRules{.startCheckPoint = &startAtCheckPoint54}) {
     buildNamedElementsGenerically(*this);
 }
 
-Level_55::Level_55(int number) : Level(number) {
+Level_55::Level_55(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -42,6 +43,7 @@ bool Level_55::noJumpAt(engine::Vec2 at) const {
     return false;
 }
 
-Level_60::Level_60(int number) : Level(number, LevelBuildRules{.spreadsOnUltraWide = true}) {
+Level_60::Level_60(int number, const std::string& file)
+    : Level(number, file, LevelBuildRules{.spreadsOnUltraWide = true}) {
     buildNamedElementsGenerically(*this);
 }

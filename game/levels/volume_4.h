@@ -2,11 +2,13 @@
 // The scripts of volume 4, space (levels 46-60). Until a level's file and set-up list arrive, its script
 // builds the file generically and keeps only the rules it adds to the shared loop.
 
+#include <string>
+
 #include "game/level/level.h"
 
 class Level_50 : public Level {
   public:
-    explicit Level_50(int number);
+    explicit Level_50(int number, const std::string& file = {});
     // The ball falls screwing out of the entry teleport into the shaft.
     void ballUnfrozen() override;
     float spaceCameraLead() const override { return 0.3f; }
@@ -16,12 +18,12 @@ class Level_50 : public Level {
 
 class Level_54 : public Level {
   public:
-    explicit Level_54(int number);
+    explicit Level_54(int number, const std::string& file = {});
 };
 
 class Level_55 : public Level {
   public:
-    explicit Level_55(int number);
+    explicit Level_55(int number, const std::string& file = {});
     // Stretches near the top where the ball may not jump.
     bool noJumpAt(engine::Vec2 ballPosition) const override;
     bool paysScoreInBursts() const override { return true; }
@@ -29,7 +31,7 @@ class Level_55 : public Level {
 
 class Level_60 : public Level {
   public:
-    explicit Level_60(int number);
+    explicit Level_60(int number, const std::string& file = {});
     bool centresBackground() const override { return true; }
     // Its tall picture sits a little lower.
     float backgroundDrop() const override { return 27.2f; }

@@ -8,7 +8,7 @@
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
 
-Level_62::Level_62(int number) : Level(number) {
+Level_62::Level_62(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -21,7 +21,7 @@ void Level_62::deadlyTouched(LiveObject&) {
         Game::sharedGame()->giveAchievement(73, false);
 }
 
-Level_72::Level_72(int number) : Level(number) {
+Level_72::Level_72(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 
@@ -31,7 +31,7 @@ void Level_72::adjustCamera(float&, float& d, float px, float py) const {
     if (u > 0.3f && py > d + 0.1f * H) d = py - 0.1f * H;
 }
 
-Level_74::Level_74(int number) : Level(number) {
+Level_74::Level_74(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }
 

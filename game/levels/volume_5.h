@@ -2,11 +2,13 @@
 // The scripts of volume 5, the caves (levels 61-75). Until a level's file and set-up list arrive, its script
 // builds the file generically and keeps only the rules it adds to the shared loop.
 
+#include <string>
+
 #include "game/level/level.h"
 
 class Level_62 : public Level {
   public:
-    explicit Level_62(int number);
+    explicit Level_62(int number, const std::string& file = {});
     // The camera keeps the ball between 30% and 70% of the screen by its place in the level.
     void adjustCamera(float& c, float& d, float px, float py) const override;
     // Thorns met in the first cave give an achievement.
@@ -15,14 +17,14 @@ class Level_62 : public Level {
 
 class Level_72 : public Level {
   public:
-    explicit Level_72(int number);
+    explicit Level_72(int number, const std::string& file = {});
     // The camera follows the ball down only once it is well into the level.
     void adjustCamera(float& c, float& d, float px, float py) const override;
 };
 
 class Level_74 : public Level {
   public:
-    explicit Level_74(int number);
+    explicit Level_74(int number, const std::string& file = {});
     // Early in the level the camera follows the ball up.
     void adjustCamera(float& c, float& d, float px, float py) const override;
 };
