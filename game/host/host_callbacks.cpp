@@ -11,7 +11,6 @@ Game& game() {
     return *Game::sharedGame();
 }
 constexpr int kStoryVideoScene = 5;
-constexpr int kLevelScene = 4;
 bool isMenuScene(int code) {
     return code == 1 || code == 2 || code == 3 || code == 6 || code == 7 || code == 8;
 }
@@ -20,18 +19,14 @@ bool isMenuScene(int code) {
 void HostCallbacks::pause() {
     // The video view pauses the app around itself; the game has nothing running then.
     if (game().sceneCode == kStoryVideoScene) return;
-    engine::Stage::instance().pause();
-    engine::audio().pauseBackgroundMusic();
-    engine::audio().pauseAllEffects();
+    // The session's pause also switches a level's HUD to its paused buttons.
+    game().pause();
 }
 
 void HostCallbacks::unPause() {
     if (game().sceneCode == kStoryVideoScene) return;
-    engine::Stage::instance().resume();
-    engine::audio().resumeBackgroundMusic();
-    engine::audio().resumeAllEffects();
-    if (game().sceneCode == kLevelScene && !engine::audio().isBackgroundMusicPlaying())
-        game().playGameMusic();
+    // Starts the level music again if none plays and switches the HUD back to running.
+    game().resume();
 }
 
 void HostCallbacks::loadGameInfo() {

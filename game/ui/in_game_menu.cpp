@@ -341,8 +341,8 @@ int InGameMenu::medalProgress() const {
         return 0;
     }
     // The medal the win would give now: one rule for the HUD and the grading.
-    const int score = level_ ? Game::sharedGame()->levelScore + level_->segmentScore : 0;
-    return Game::scoreMedalFor(score, level_ ? level_->maxScore : 0);
+    if (!level_) return 0;
+    return Game::scoreMedalFor(Game::sharedGame()->levelScore + level_->segmentScore, level_->maxScore);
 }
 
 // ---------- hearts, bar, medal ----------

@@ -140,7 +140,6 @@ TEST_F(HudTest, StoryBarAndMedalFollowTheScore) {
     } cases[] = {
         {0, 0, 100, 0, 0},   {20, 12, 100, 32, 0}, {33, 0, 100, 33, 1},   {30, 35, 100, 65, 1},
         {0, 66, 100, 66, 2}, {99, 0, 100, 99, 2},  {60, 40, 100, 100, 3}, {150, 0, 100, 100, 3},
-        {10, 0, 0, 0, 0},  // a level without score never shows a medal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.committed << "+" << c.segment << "/" << c.max);
@@ -167,6 +166,31 @@ TEST_F(HudTest, StoryBarAndMedalFollowTheScore) {
         EXPECT_EQ(effects("get_medal"), c.medal > 0 ? 1 : 0);
         audio->clearCalls();
     }
+}
+
+TEST_F(HudTest, TheHudShowsTheMedalTheWinWouldGive) {
+    // One rule for the HUD and the grading, a level with nothing to collect included: nothing was
+    // missed there, so its bar is full and it shows the gold that winning it gives.
+    struct Case {
+        int committed, segment, max;
+    } cases[] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 300}, {99, 0, 300}, {100, 98, 300}, {199, 0, 300},
+                 {200, 100, 300}, {0, 400, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.committed << "+" << c.segment << "/" << c.max);
+        game()->levelScore = c.committed;
+        start(1);
+        level->maxScore = c.max;
+        level->segmentScore = c.segment;
+        menu = nullptr;
+        menu = InGameMenu::create(level.get());
+        const int graded = Game::scoreMedalFor(c.committed + c.segment, c.max);
+        EXPECT_EQ(menu->medalProgress(), graded);
+        EXPECT_EQ(medalShown(), graded);
+        if (c.max == 0) {
+            EXPECT_FLOAT_EQ(menu->bar()->getPercentage(), 100);
+        }
+    }
+    EXPECT_EQ(Game::scoreMedalFor(0, 0), 3);
 }
 
 TEST_F(HudTest, AnimatedBarWaitsThenMoves) {
@@ -323,15 +347,32 @@ TEST_F(HudTest, PauseAndResume) {
 }
 
 TEST_F(HudTest, HostPauseSwitchesTheButtons) {
-    start(1);
-    EXPECT_EQ(game()->sceneCode, 4);  // set by the level once it is on screen
-    game()->level = level.get();
-    game()->pause();
-    EXPECT_TRUE(menu->pauseLayer()->isVisible());
-    EXPECT_FALSE(menu->hudLayer()->isVisible());
-    game()->resume();
-    EXPECT_FALSE(menu->pauseLayer()->isVisible());
-    EXPECT_TRUE(menu->hudLayer()->isVisible());
+    // The session's own pause and the host's callbacks (the app sent away and back) alike.
+    struct Case {
+        const char* name;
+        void (*pause)();
+        void (*resume)();
+    };
+    const Case cases[] = {
+        {"session", [] { Game::sharedGame()->pause(); }, [] { Game::sharedGame()->resume(); }},
+        {"host", [] { HostCallbacks::pause(); }, [] { HostCallbacks::unPause(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(1);
+        EXPECT_EQ(game()->sceneCode, 4);  // set by the level once it is on screen
+        game()->level = level.get();
+        c.pause();
+        EXPECT_TRUE(engine::Stage::instance().isPaused());
+        EXPECT_TRUE(menu->pauseLayer()->isVisible());
+        EXPECT_FALSE(menu->hudLayer()->isVisible());
+        EXPECT_EQ(menu->dimmer()->getOpacity(), 102);
+        c.resume();
+        EXPECT_FALSE(engine::Stage::instance().isPaused());
+        EXPECT_FALSE(menu->pauseLayer()->isVisible());
+        EXPECT_TRUE(menu->hudLayer()->isVisible());
+        EXPECT_EQ(menu->dimmer()->getOpacity(), 0);
+    }
 }
 
 TEST_F(HudTest, BossLevelShowsBossHeartsAndAHiddenPauseButton) {
