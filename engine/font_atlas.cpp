@@ -4,7 +4,9 @@
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
+#include <fribidi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,52 +152,51 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
     out.clear();
     if (!isValid() || text.empty()) return 0;
 
-    // Split into runs of one font and one script; neutral characters join the run they are in.
+    // The bidi algorithm (FriBidi) gives every character its embedding level; the line's direction comes
+    // from its first strong character. Odd levels read right to left, so a number or a Latin word inside
+    // Arabic (level 2) keeps its own left-to-right order.
+    std::vector<FriBidiChar> chars;
+    std::vector<size_t> offsets;  // byte offset of each character
+    for (size_t i = 0; i < text.size();) {
+        offsets.push_back(i);
+        chars.push_back(nextCodepoint(text, i));
+    }
+    const FriBidiStrIndex count = static_cast<FriBidiStrIndex>(chars.size());
+    std::vector<FriBidiCharType> types(chars.size());
+    std::vector<FriBidiBracketType> brackets(chars.size());
+    std::vector<FriBidiLevel> levels(chars.size(), 0);
+    fribidi_get_bidi_types(chars.data(), count, types.data());
+    fribidi_get_bracket_types(chars.data(), count, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &direction, levels.data()) ==
+        0)
+        std::fill(levels.begin(), levels.end(), FriBidiLevel(0));  // out of memory: plain left to right
+
+    // Split into runs of one level, one font and one script; neutral characters join the run they are in.
     struct Run {
         size_t begin, end;
         int font;
         hb_script_t script;
+        FriBidiLevel level;
     };
     std::vector<Run> runs;
     hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
-    for (size_t i = 0; i < text.size();) {
-        size_t start = i;
-        uint32_t cp = nextCodepoint(text, i);
+    for (size_t c = 0; c < chars.size(); ++c) {
+        const uint32_t cp = chars[c];
+        const size_t begin = offsets[c];
+        const size_t end = c + 1 < chars.size() ? offsets[c + 1] : text.size();
         hb_script_t script = hb_unicode_script(ufuncs, cp);
         if (!runs.empty()) {
             Run& r = runs.back();
             bool sameScript = isNeutralScript(script) || isNeutralScript(r.script) || script == r.script;
             int font = attachesToPrevious(cp) ? r.font : pickFont(cp, r.font);
-            if (sameScript && font == r.font) {
-                r.end = i;
+            if (sameScript && font == r.font && levels[c] == r.level) {
+                r.end = end;
                 if (isNeutralScript(r.script)) r.script = script;
                 continue;
             }
         }
-        runs.push_back({start, i, pickFont(cp, -1), script});
-    }
-    // Spaces between runs of different scripts belong to neither: they go in runs of their own, laid
-    // out in the line's direction, so "Arabic word, Latin word" keeps one space between the two.
-    for (size_t k = 0; k + 1 < runs.size(); ++k) {
-        Run& r = runs[k];
-        if (isNeutralScript(r.script)) continue;
-        size_t end = r.end;
-        while (end > r.begin && text[end - 1] == ' ')
-            --end;
-        if (end == r.end || end == r.begin) continue;
-        Run spaces{end, r.end, r.font, HB_SCRIPT_COMMON};
-        r.end = end;
-        runs.insert(runs.begin() + static_cast<ptrdiff_t>(k) + 1, spaces);
-        ++k;
-    }
-
-    // The line reads in the direction of its first strong script; runs are laid out in that order.
-    bool rtl = false;
-    for (const Run& r : runs) {
-        if (!isNeutralScript(r.script)) {
-            rtl = hb_script_get_horizontal_direction(r.script) == HB_DIRECTION_RTL;
-            break;
-        }
+        runs.push_back({begin, end, pickFont(cp, -1), script, levels[c]});
     }
 
     const float unit = 64.0f * rasterScale_;  // HarfBuzz positions are 26.6 pixels
@@ -208,9 +209,7 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
         hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(r.begin),
                            static_cast<int>(r.end - r.begin));
         hb_script_t script = isNeutralScript(r.script) ? HB_SCRIPT_LATIN : r.script;
-        hb_direction_t dir = hb_script_get_horizontal_direction(script);
-        if (dir == HB_DIRECTION_INVALID) dir = HB_DIRECTION_LTR;
-        if (isNeutralScript(r.script)) dir = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+        const hb_direction_t dir = (r.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
         hb_buffer_set_script(buf, script);
         hb_buffer_set_direction(buf, dir);
         hb_buffer_guess_segment_properties(buf);
@@ -233,9 +232,32 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
     }
     hb_buffer_destroy(buf);
 
+    // Visual order of the runs (rule L2): from the highest level down to the lowest odd one, every
+    // stretch of runs at that level or above is reversed.
+    std::vector<size_t> order(runs.size());
+    for (size_t k = 0; k < runs.size(); ++k)
+        order[k] = k;
+    FriBidiLevel highest = 0, lowestOdd = FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL + 2;
+    for (const Run& r : runs) {
+        highest = std::max(highest, r.level);
+        if (r.level & 1) lowestOdd = std::min(lowestOdd, r.level);
+    }
+    for (int lv = highest; lv >= lowestOdd && lv > 0; --lv) {
+        for (size_t k = 0; k < order.size();) {
+            if (runs[order[k]].level < lv) {
+                ++k;
+                continue;
+            }
+            size_t e = k;
+            while (e < order.size() && runs[order[e]].level >= lv)
+                ++e;
+            std::reverse(order.begin() + static_cast<ptrdiff_t>(k), order.begin() + static_cast<ptrdiff_t>(e));
+            k = e;
+        }
+    }
+
     float pen = 0;
-    for (size_t v = 0; v < runs.size(); ++v) {
-        size_t k = rtl ? runs.size() - 1 - v : v;
+    for (size_t k : order) {
         for (ShapedGlyph g : shaped[k]) {
             g.x += pen;
             out.push_back(g);

@@ -1,6 +1,6 @@
 #pragma once
-// TrueType glyphs for labels: faces loaded through FreeType, text shaped by HarfBuzz (so joined and
-// right-to-left scripts come out right), glyph bitmaps packed on demand into shared atlas pages that
+// TrueType glyphs for labels: faces loaded through FreeType, mixed-direction lines ordered by FriBidi,
+// text shaped by HarfBuzz (so joined and right-to-left scripts come out right), glyph bitmaps packed on demand into shared atlas pages that
 // labels draw from as batched quads. A font list gives fallbacks for characters the first font lacks.
 
 #include <cstdint>

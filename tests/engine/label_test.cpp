@@ -242,6 +242,66 @@ TEST_F(LabelTest, ArabicIsShapedRightToLeft) {
     EXPECT_EQ(ltr[2].cluster, 2u);
 }
 
+// Mixed-direction lines in the order the reader sees them, left to right: each glyph stands for the
+// character its cluster starts with (Arabic letters that do not form ligatures, so one glyph each).
+std::string visualOrder(FontAtlas& atlas, const std::string& text) {
+    std::vector<ShapedGlyph> glyphs;
+    atlas.shapeLine(text, glyphs);
+    std::string seen;
+    for (const ShapedGlyph& g : glyphs) {
+        size_t i = g.cluster, start = g.cluster;
+        nextCodepoint(text, i);
+        seen += text.substr(start, i - start);
+    }
+    return seen;
+}
+
+// The characters of a UTF-8 string in reverse order.
+std::string reversed(const std::string& text) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        nextCodepoint(text, i);
+        chars.push_back(text.substr(start, i - start));
+    }
+    std::string out;
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+        out += *it;
+    return out;
+}
+
+TEST_F(LabelTest, NumbersAndLatinInsideArabicKeepTheirOwnOrder) {
+    auto atlas = FontAtlasCache::instance().get(kSans, 30);
+    ASSERT_TRUE(atlas);
+    const std::string hello = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // "marhaba", no ligature
+    const std::string level = "\xD8\xAF\xD8\xB1\xD8\xAC\xD8\xA9";           // "daraja"
+    const std::string back = reversed(hello), levelBack = reversed(level);
+    struct Case {
+        const char* name;
+        std::string text, seen;
+    };
+    const Case cases[] = {
+        // A level title: the number reads 01 and 10, not reversed, left of the Arabic word.
+        {"two digits", level + " 01", "01 " + levelBack},
+        {"ten", level + " 10", "10 " + levelBack},
+        {"number first", "03 " + level, levelBack + " 03"},
+        {"digits between words", hello + " 12 " + level, levelBack + " 12 " + back},
+        // A Latin word with its number stays one left-to-right piece.
+        {"latin and number", hello + " OK 12", "OK 12 " + back},
+        {"latin, number, arabic", hello + " Level 3 " + level, levelBack + " Level 3 " + back},
+        // A Latin line keeps its order, the Arabic word inside it reads right to left.
+        {"arabic in latin", "Level 5 " + hello + " go", "Level 5 " + back + " go"},
+        {"arabic with digits in latin", "Go " + level + " 42!", "Go 42 " + levelBack + "!"},
+        // Brackets around a number after Arabic belong to the Arabic: mirrored, they close on its left.
+        {"brackets", "Go: " + hello + " (12)", "Go: )12( " + back},
+        {"digits only", "2024", "2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visualOrder(*atlas, c.text), c.seen);
+    }
+}
+
 TEST_F(LabelTest, BitmapFontMetricsKerningAndWrapping) {
     auto l = Label::createWithBMFont(kTiny, "AB");
     ASSERT_TRUE(l->isValid());
@@ -350,6 +410,31 @@ TEST_F(LabelTest, GoldenTtfAndBitmapFontLabels) {
     EXPECT_TRUE(testutil::matchesGolden(img, "label_ttf_and_bmfont"));
     // The text is one batch per font page: two draw calls.
     EXPECT_EQ(gl.renderer().getStats().drawCalls, 2u);
+}
+
+// Golden image: right-to-left lines with numbers and Latin words in them, and Arabic inside a Latin line.
+TEST_F(LabelTest, GoldenMixedDirectionLinesWithNumbers) {
+    testutil::HeadlessGL gl(320, 160);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    const std::string level = "\xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xAA\xD9\x88\xD9\x89";  // "al-mustawa"
+    const std::string hello = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+    const std::string lines[] = {
+        level + " 01",
+        level + " 10",
+        hello + " Tumbo 3 " + level + " 75",
+        "Level 42: " + hello + " (12)",
+    };
+    auto root = make<Node>();
+    float y = 140;
+    for (const std::string& text : lines) {
+        auto l = Label::createWithTTF(text, kSans, 20);
+        ASSERT_TRUE(l->isValid());
+        l->setPosition(Vec2(160, y));
+        root->addChild(l);
+        y -= 36;
+    }
+    engine::Image img = gl.render(*root, Color4F(0.1f, 0.1f, 0.15f, 1));
+    EXPECT_TRUE(testutil::matchesGolden(img, "label_bidi_numbers"));
 }
 
 // A label whose font failed leaves the rest of the frame intact.
