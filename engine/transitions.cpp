@@ -82,6 +82,16 @@ void TransitionScene::drawScenes(Renderer& renderer, const AffineTransform& pare
     drawScene(in_.get(), renderer, parentTransform);
 }
 
+void TransitionScene::drawCard(Scene* scene, Renderer& renderer, const AffineTransform& t) {
+    if (!scene) return;
+    const Size w = Stage::instance().getWinSize();
+    renderer.pushStencil(false);
+    renderer.drawSolidRect(t, Rect(0, 0, w.width, w.height), Color4F(1, 1, 1, 1));
+    renderer.beginStencilContent();
+    scene->visit(renderer, t);
+    renderer.popStencil();
+}
+
 Ptr<TransitionFade> TransitionFade::create(float duration, Ptr<Scene> scene, const Color3B& color) {
     return Ptr<TransitionFade>(new TransitionFade(duration, std::move(scene), color));
 }
@@ -107,7 +117,7 @@ Ptr<TransitionFlipX> TransitionFlipX::create(float duration, Ptr<Scene> scene) {
 
 void TransitionFlipX::drawScenes(Renderer& renderer, const AffineTransform& parentTransform, float t) {
     float s = std::abs(std::cos(t * kPi));
-    drawScene(t < 0.5f ? getOutScene() : getInScene(), renderer, scaledAboutCentre(parentTransform, s, 1));
+    drawCard(t < 0.5f ? getOutScene() : getInScene(), renderer, scaledAboutCentre(parentTransform, s, 1));
 }
 
 Ptr<TransitionFlipY> TransitionFlipY::create(float duration, Ptr<Scene> scene) {
@@ -116,7 +126,7 @@ Ptr<TransitionFlipY> TransitionFlipY::create(float duration, Ptr<Scene> scene) {
 
 void TransitionFlipY::drawScenes(Renderer& renderer, const AffineTransform& parentTransform, float t) {
     float s = std::abs(std::cos(t * kPi));
-    drawScene(t < 0.5f ? getOutScene() : getInScene(), renderer, scaledAboutCentre(parentTransform, 1, s));
+    drawCard(t < 0.5f ? getOutScene() : getInScene(), renderer, scaledAboutCentre(parentTransform, 1, s));
 }
 
 Ptr<TransitionSlideInR> TransitionSlideInR::create(float duration, Ptr<Scene> scene) {
@@ -125,8 +135,8 @@ Ptr<TransitionSlideInR> TransitionSlideInR::create(float duration, Ptr<Scene> sc
 
 void TransitionSlideInR::drawScenes(Renderer& renderer, const AffineTransform& parentTransform, float t) {
     float w = Stage::instance().getWinSize().width;
-    drawScene(getOutScene(), renderer, parentTransform * AffineTransform::translation(-w * t, 0));
-    drawScene(getInScene(), renderer, parentTransform * AffineTransform::translation(w * (1 - t), 0));
+    drawCard(getOutScene(), renderer, parentTransform * AffineTransform::translation(-w * t, 0));
+    drawCard(getInScene(), renderer, parentTransform * AffineTransform::translation(w * (1 - t), 0));
 }
 
 Ptr<TransitionSlideInL> TransitionSlideInL::create(float duration, Ptr<Scene> scene) {
@@ -135,8 +145,8 @@ Ptr<TransitionSlideInL> TransitionSlideInL::create(float duration, Ptr<Scene> sc
 
 void TransitionSlideInL::drawScenes(Renderer& renderer, const AffineTransform& parentTransform, float t) {
     float w = Stage::instance().getWinSize().width;
-    drawScene(getOutScene(), renderer, parentTransform * AffineTransform::translation(w * t, 0));
-    drawScene(getInScene(), renderer, parentTransform * AffineTransform::translation(-w * (1 - t), 0));
+    drawCard(getOutScene(), renderer, parentTransform * AffineTransform::translation(w * t, 0));
+    drawCard(getInScene(), renderer, parentTransform * AffineTransform::translation(-w * (1 - t), 0));
 }
 
 }  // namespace engine

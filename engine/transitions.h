@@ -34,6 +34,9 @@ class TransitionScene : public Scene {
     static void drawScene(Scene* scene, Renderer& renderer, const AffineTransform& t) {
         if (scene) scene->visit(renderer, t);
     }
+    // Draws the scene only within its card, the screen moved by t: what a scene holds beyond the screen
+    // (a level's scenery) stays hidden while the card flips or slides.
+    static void drawCard(Scene* scene, Renderer& renderer, const AffineTransform& t);
 
   private:
     friend class Stage;

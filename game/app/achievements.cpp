@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/app/codes.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
 #include "game/app/game.h"
@@ -143,13 +144,13 @@ int Game::getAchForLev(int n, int levelNum) const {
 }
 
 void Game::showAchievement(int n) {
-    if (sceneCode != 4 || !level || !level->menu) return;
+    if (sceneCode != scene::kLevel || !level || !level->menu) return;
     engine::log("achievement banner %d", n);
     level->menu->showAchievement(n);
 }
 
 void Game::showLabel(const std::string& key) {
-    if (sceneCode != 4 || !level || !level->menu) return;
+    if (sceneCode != scene::kLevel || !level || !level->menu) return;
     engine::log("label banner %s", key.c_str());
     level->menu->showLabel(key);
 }
@@ -194,8 +195,8 @@ void Game::rateEventHappend() {
     engine::log("eventsNum = %d, prevTime = %ld, curTime = %ld, delta time = %ld", events,
                 static_cast<long>(prev), static_cast<long>(now), static_cast<long>(now - prev));
     // 72 hours less a second: the prompt comes on the first start once three days have passed.
-    if (!isRated() && sceneCode != 4 && (now - prev > 259199 || events > 4)) {
-        showAlert(5);
+    if (!isRated() && sceneCode != scene::kLevel && (now - prev > 259199 || events > 4)) {
+        showAlert(dialog::kRating);
         store.setIntegerForKey(timeKey, static_cast<int>(now));
         events = 0;
     }

@@ -1,3 +1,4 @@
+#include "game/app/codes.h"
 #include "game/app/app_delegate.h"
 
 #include "engine/assets.h"
@@ -117,5 +118,5 @@ void AppDelegate::applicationWillEnterForeground() {
     engine::log("ON_applicationWillEnterForeground");
     Game* game = Game::sharedGame();
     // A level stays paused until the player resumes it from its pause menu.
-    if (game->sceneCode != 4 || game->sceneTransitionInProgress()) game->resume();
+    if (game->sceneCode != scene::kLevel || game->sceneTransitionInProgress()) game->resume();
 }

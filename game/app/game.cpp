@@ -1,3 +1,4 @@
+#include "game/app/codes.h"
 #include "game/app/game.h"
 
 #include <algorithm>
@@ -346,8 +347,8 @@ void Game::turnCloud(bool on) {
 void Game::loadFromCloud() {
     if (isCloud()) NativeUtils::loadFromCloud();
     // A main menu or level selection on screen shows the merged figures.
-    updateScene(1, 0);
-    updateScene(3, 0);
+    updateScene(scene::kMainMenu, 0);
+    updateScene(scene::kLevelSelection, 0);
 }
 
 void Game::eraseFromLocal() {
@@ -648,7 +649,7 @@ void Game::updateScene(int code, float delay) {
 
 void Game::updateCurrentScene() {
     // A dialog may have opened since the rebuild was asked for.
-    if (sceneCode == 1 && isAnyAlert()) return;
+    if (sceneCode == scene::kMainMenu && isAnyAlert()) return;
     auto it = rebuilders().find(sceneCode);
     if (it == rebuilders().end()) return;
     SceneRebuilder rebuild = it->second;
@@ -662,7 +663,7 @@ void Game::pause() {
     engine::Stage::instance().pause();
     engine::audio().pauseBackgroundMusic();
     engine::audio().pauseAllEffects();
-    if (sceneCode == 4 && level && level->hud) level->hud->setButtonStates(true);
+    if (sceneCode == scene::kLevel && level && level->hud) level->hud->setButtonStates(true);
 }
 
 void Game::resume() {
@@ -670,7 +671,7 @@ void Game::resume() {
     engine::Stage::instance().resume();
     engine::audio().resumeBackgroundMusic();
     engine::audio().resumeAllEffects();
-    if (sceneCode == 4) {
+    if (sceneCode == scene::kLevel) {
         bool playing = engine::audio().isBackgroundMusicPlaying();
         engine::log("isBackgroundMusicPlaying = %d", playing ? 1 : 0);
         if (!playing) playGameMusic();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>  // menu widgets
 
+#include "game/app/codes.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/texture.h"
@@ -304,7 +305,7 @@ class Game : public engine::Node {
     static std::map<std::string, engine::PixelFormat> defaultAtlasFormats();
 
   private:
-    void refreshSkinsScene() { updateScene(8, 0.5f); }
+    void refreshSkinsScene() { updateScene(scene::kSkins, 0.5f); }
     void storeLives();
     // Empties the shared animation cache (the levels' frame animations).
     void clearAnimations();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/app/codes.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -92,7 +93,7 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
         scene->addChild(InGameMenu::create(built.get()));  // the HUD and pause menu of every level
     }
 
-    if (sceneCode != 4) {
+    if (sceneCode != scene::kLevel) {
         preloadGameMusic();
         preloadVolumeEffects();
     } else if (built->isBoss) {
@@ -170,7 +171,7 @@ void Game::nextLevel() {
         save();
         if (engine::Scene* running = stage.getRunningScene()) running->removeAllChildren();
         if (gameMode == 0) {
-            sceneCode = 5;
+            sceneCode = scene::kStoryVideo;
             videoNumber = v + 10;
             engine::platform().playVideo("ending.mp4");
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/app/codes.h"
 #include "engine/actions.h"
 #include "engine/input.h"
 #include "engine/keys.h"
@@ -61,7 +62,7 @@ void Level::onEnter() {
 void Level::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     Game* game = Game::sharedGame();
-    game->sceneCode = 4;
+    game->sceneCode = scene::kLevel;
     if (musicReady) game->playGameMusic();
     scheduleUpdate();
     if (game->gameMode == 1) game->levelTime = 0;

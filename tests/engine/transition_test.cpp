@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/color_layer.h"
 #include "engine/renderer.h"
 #include "engine/stage.h"
+#include "gl_test_util.h"
 #include "logged_scene.h"
 
 using namespace engine;
@@ -158,6 +160,71 @@ TEST_F(TransitionTest, PausedStageHoldsTheTransition) {
     stage().resume();
     stage().tick(0.5f);
     EXPECT_EQ(stage().getRunningScene(), b.get());
+}
+
+
+// A scene whose content reaches a screen beyond each side, as a scrolled level does.
+Ptr<Scene> wideScene(const Color4B& color, float w, float h) {
+    Ptr<Scene> scene = Scene::create();
+    Ptr<ColorLayer> layer = ColorLayer::create(color, 3 * w, 3 * h);
+    layer->setPosition(Vec2(-w, -h));
+    scene->addChild(layer);
+    return scene;
+}
+
+// What a transition shows of each scene is its card: the screen as the transition moves it. Whatever the
+// scenes hold beyond the screen stays hidden, so the rest of the frame is the clear colour.
+TEST(TransitionCards, EachSceneIsClippedToItsCard) {
+    constexpr int W = 120, H = 60;
+    testutil::HeadlessGL gl(W, H);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    struct Probe {
+        int x, y;
+        char colour;  // r red (outgoing), g green (incoming), k the black clear colour
+    };
+    struct Case {
+        const char* name;
+        Maker make;
+        float t;
+        std::vector<Probe> probes;
+    };
+    // Flips at a quarter and three quarters: the card is cos(pi/4) = 0.71 of the screen, about the middle.
+    const Case cases[] = {
+        {"FlipX out", kKinds[1].make, 0.25f, {{5, 30, 'k'}, {14, 30, 'k'}, {22, 30, 'r'}, {60, 30, 'r'},
+                                             {98, 30, 'r'}, {106, 30, 'k'}, {115, 30, 'k'}}},
+        {"FlipX in", kKinds[1].make, 0.75f, {{5, 30, 'k'}, {60, 30, 'g'}, {115, 30, 'k'}}},
+        {"FlipY out", kKinds[2].make, 0.25f, {{60, 3, 'k'}, {60, 6, 'k'}, {60, 12, 'r'}, {60, 30, 'r'},
+                                             {60, 48, 'r'}, {60, 54, 'k'}, {60, 57, 'k'}}},
+        {"FlipY in", kKinds[2].make, 0.75f, {{60, 3, 'k'}, {60, 30, 'g'}, {60, 57, 'k'}}},
+        // Slides: the incoming card starts at x = W(1 - t) (from the right) or ends at -W(1 - t).
+        {"SlideInR", kKinds[3].make, 0.25f, {{5, 30, 'r'}, {85, 30, 'r'}, {95, 30, 'g'}, {115, 30, 'g'}}},
+        {"SlideInL", kKinds[4].make, 0.25f, {{5, 30, 'g'}, {25, 30, 'g'}, {35, 30, 'r'}, {115, 30, 'r'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage::resetInstance();
+        Stage& stage = Stage::instance();
+        stage.setFrameSize(Size(W, H));
+        stage.setDesignResolutionSize(W, H, ResolutionPolicy::NoBorder);
+        stage.runWithScene(wideScene(Color4B{255, 0, 0, 255}, W, H));
+        stage.tick(0);
+        stage.replaceScene(c.make(1.0f, wideScene(Color4B{0, 255, 0, 255}, W, H)));
+        stage.tick(0);
+        auto* transition = dynamic_cast<TransitionScene*>(stage.getRunningScene());
+        ASSERT_NE(transition, nullptr);
+        stage.tick(c.t);
+        ASSERT_NEAR(transition->getProgress(), c.t, 1e-3);
+        const Image img = gl.render(*transition);
+        ASSERT_FALSE(img.empty());
+        for (const Probe& p : c.probes) {
+            const uint8_t* px = img.pixel(p.x, H - 1 - p.y);  // rows come top first
+            const char seen = px[0] > 200 && px[1] < 50 ? 'r' : px[1] > 200 && px[0] < 50 ? 'g'
+                              : px[0] < 20 && px[1] < 20 && px[2] < 20 ? 'k'
+                                                                       : '?';
+            EXPECT_EQ(seen, p.colour) << "at (" << p.x << ", " << p.y << ")";
+        }
+    }
+    Stage::resetInstance();
 }
 
 }  // namespace
