@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "game/app/codes.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/level.h"

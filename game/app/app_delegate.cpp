@@ -1,4 +1,3 @@
-#include "game/app/codes.h"
 #include "game/app/app_delegate.h"
 
 #include "engine/assets.h"
@@ -8,6 +7,7 @@
 #include "engine/scheduler.h"
 #include "engine/stage.h"
 #include "engine/texture.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/ui/loading.h"

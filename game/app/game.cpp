@@ -1,4 +1,3 @@
-#include "game/app/codes.h"
 #include "game/app/game.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "engine/scheduler.h"
 #include "engine/settings_store.h"
 #include "engine/stage.h"
+#include "game/app/codes.h"
 #include "game/host/localized_string.h"
 #include "game/host/native_utils.h"
 #include "game/level/level.h"

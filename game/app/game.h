@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>  // menu widgets
 
-#include "game/app/codes.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/texture.h"
+#include "game/app/codes.h"
 
 class Level;
 class AlertLayer;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "game/app/codes.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -12,6 +11,7 @@
 #include "engine/stage.h"
 #include "engine/transitions.h"
 #include "game/actors/player.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/background.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/codes.h"
 #include "engine/actions.h"
 #include "engine/input.h"
 #include "engine/keys.h"
@@ -14,6 +13,7 @@
 #include "game/actors/game_object.h"
 #include "game/actors/live_object.h"
 #include "game/actors/player.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/level/contact_listener.h"
 #include "game/level/level.h"
