@@ -131,7 +131,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
                        f((p + "Alpha").c_str()));
     };
 
-    setTotalParticles(static_cast<int>(f("maxParticles")));
+    // asInt clamps: a float past int's range has no int to be cast to.
+    setTotalParticles(d["maxParticles"].asInt());
     angle_ = f("angle");
     angleVar_ = f("angleVariance");
     duration_ = f("duration", kDurationInfinity);
@@ -153,7 +154,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     startSpinVar_ = f("rotationStartVariance");
     endSpin_ = f("rotationEnd");
     endSpinVar_ = f("rotationEndVariance");
-    mode_ = static_cast<int>(f("emitterType")) == 1 ? Mode::Radius : Mode::Gravity;
+    mode_ = d["emitterType"].asInt() == 1 ? Mode::Radius : Mode::Gravity;
     gravity_ = Vec2(f("gravityx"), f("gravityy"));
     speed_ = f("speed");
     speedVar_ = f("speedVariance");

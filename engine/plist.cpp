@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,7 @@ PlistValue PlistValue::makeString(std::string s, Type t) {
 PlistValue PlistValue::makeInteger(long long i) {
     PlistValue v;
     v.type_ = Type::Integer;
+    v.integer_ = i;
     v.number_ = double(i);
     return v;
 }
@@ -98,7 +100,8 @@ std::string PlistValue::asString() const {
         case Type::Date:
             return text_;
         case Type::Integer:
-            return std::to_string((long long)number_);
+            // Kept as read: 2^63 - 1 as a double is 2^63, which no long long holds.
+            return std::to_string(integer_);
         case Type::Real: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", number_);
@@ -127,6 +130,7 @@ double PlistValue::asDouble() const {
 
 int PlistValue::asInt() const {
     double d = asDouble();
+    if (std::isnan(d)) return 0;
     if (d > 2147483647.0) return 2147483647;
     if (d < -2147483648.0) return -2147483647 - 1;
     return int(d);

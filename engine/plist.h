@@ -48,6 +48,7 @@ class PlistValue {
     Type type_ = Type::None;
     std::string text_;
     double number_ = 0;
+    long long integer_ = 0;  // an <integer> exactly; number_ holds it as a double
     bool bool_ = false;
     std::shared_ptr<Array> array_;
     std::shared_ptr<Dict> dict_;
