@@ -90,6 +90,7 @@ void Level::build(int n, const std::string& fileName) {
         placeCheckPoints();  // flags, and the ball at the checkpoint reached (level_score.cpp)
         createStars();
     }
+    createPrecipices();
     createViewPoints();
     createBodies();
     updateCamera(0);  // the camera in place at once (level_loop.cpp)

@@ -308,6 +308,7 @@ protected:
     void createFrame();
     void createCheckPoints();
     void createStars();
+    void createPrecipices();  // precipice.cpp
     void createViewPoints();
     void createBodies();
 

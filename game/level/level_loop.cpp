@@ -28,8 +28,9 @@ constexpr float kTab4Step = 0.033333335f;
 constexpr float kTab4Step4 = 0.03125f;
 constexpr float kRopeColourR = 140, kRopeColourG = 129, kRopeColourB = 91;
 constexpr float kDashColourR = 190, kDashColourG = 176, kDashColourB = 115;
-// Below the level's bottom by this share of the screen height the ball has left the world.
-constexpr float kFallOutDepth = 0.5f;
+// Beyond the level's frame by this share of the screen (its width sideways, its height up or down) the ball
+// has left the world.
+constexpr float kLastGuardMargin = 0.5f;
 // A spent bullet is parked here, far outside every level.
 constexpr float kBulletPark = 50000;
 
@@ -81,10 +82,15 @@ void Level::update(float dt) {
 
     updatePhysicsAndObjects(dt);
 
-    // A ball that dropped out of the level with nothing there to catch it falls for good.
-    if (player && player->alive && player->sprite && state == 0 &&
-        player->sprite->getPositionY() < bounds.minY() - kFallOutDepth * design_.height)
-        player->Fall();
+    // The last guard: inside the frame only the level's own hazards kill, but a ball that got out of it
+    // whichever way (gravity points up in some levels) is lost rather than left falling for ever.
+    if (player && player->alive && player->sprite && state == 0) {
+        const engine::Vec2 p = player->sprite->getPosition();
+        const float mx = kLastGuardMargin * design_.width, my = kLastGuardMargin * design_.height;
+        if (p.x < bounds.minX() - mx || p.x > bounds.maxX() + mx || p.y < bounds.minY() - my ||
+            p.y > bounds.maxY() + my)
+            player->Fall();
+    }
 
     const bool alive = player && player->alive;
     bool toChecks = false;

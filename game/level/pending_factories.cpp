@@ -38,9 +38,6 @@ BoomBox* Level::createBoomBox(const std::string& name) {
 BossBox* Level::createBossBox(int n) {
     return notInThisBuild<BossBox>(number, "BossBox", "bossBox " + std::to_string(n));
 }
-Water* Level::createWater(const std::string& name, float) {
-    return notInThisBuild<Water>(number, "Water", name);
-}
 Blade* Level::createBlade(const std::string& name) {
     return notInThisBuild<Blade>(number, "Blade", name);
 }

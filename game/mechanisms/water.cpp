@@ -1,0 +1,107 @@
+#include "game/mechanisms/water.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/animation.h"
+#include "engine/log.h"
+#include "engine/stage.h"
+#include "game/actors/live_object.h"
+#include "game/app/game.h"
+#include "game/level/level.h"
+#include "game/mechanisms/water_scale.h"
+#include "physics/body_record.h"
+
+namespace {
+
+// True when a touching contact still joins the body to the water's body.
+bool touches(const b2Body* body, const b2Body* water) {
+    for (const b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next)
+        if (ce->other == water && ce->contact->IsTouching()) return true;
+    return false;
+}
+
+}  // namespace
+
+Water* Level::createWater(const std::string& name, float current) {
+    auto* water = new Water(this, name, current);  // kept by the level
+    return water->body ? water : nullptr;
+}
+
+Water::Water(Level* lvl, const std::string& name, float current) : GameObject(lvl) {
+    if (!level || !level->world) return;
+    if (!std::isfinite(current)) {
+        engine::log("level %02d: water \"%s\": current is not finite; still water instead", level->number,
+                    name.c_str());
+        current = 0;
+    }
+    b2Body* b = level->createSpriteAndBody(name);
+    if (!b) {
+        engine::log("level %02d: water \"%s\" has no body; no water there", level->number, name.c_str());
+        return;
+    }
+    setBody(b);
+    // The surface sits on a whole point, as the pictures are drawn.
+    sprite->setPositionY(std::trunc(sprite->getPositionY()));
+
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s_%d_waves", name.c_str(), level->number);
+    wavesAnimation = buf;
+    level->createAnimation(wavesAnimation, name, "1-10, 9-2", false, true);
+
+    const float f = waterSpriteScale(level->number, name) * engine::Stage::instance().getContentScaleFactor();
+    sprite->setScale(f);
+
+    engine::Ptr<engine::Sprite> surface = engine::Sprite::createWithSpriteFrameName(name + "_0001");
+    surface->setScale(f);
+    surface->setAnchorPoint(sprite->getAnchorPoint());
+    surface->setPosition(sprite->getPositionX(), sprite->getPositionY() - 0.3f / f);
+    level->addChild(surface, sprite->getZOrder());
+    waves = surface.get();
+    level->runAnimation(waves, wavesAnimation);
+
+    physics::BuoyancyControllerDef def;
+    def.surfaceNormal.Set(0, 1);
+    def.surfaceOffset = sprite->getPositionY() / PTM_RATIO;
+    def.fluidDensity = kFluidDensity;
+    def.flowVelocity.Set(current, 0);
+    def.linearDragFactor = kLinearDrag;
+    def.angularDragFactor = kAngularDrag;
+    def.weighByDensity = false;
+    def.takeWorldGravity = true;
+    controller = static_cast<physics::BuoyancyController*>(
+        level->world->addController(std::make_unique<physics::BuoyancyController>(def)));
+}
+
+Water::~Water() {
+    // The controller goes with the world; only the surface animation is ours to drop.
+    if (!wavesAnimation.empty()) engine::AnimationCache::instance().removeAnimation(wavesAnimation);
+}
+
+void Water::update(float) {
+    if (!body || !controller) return;
+    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
+        if (!ce->contact->IsTouching()) continue;
+        b2Body* other = ce->other;
+        const b2Fixture* first = other->GetFixtureList();
+        if (other->GetType() != b2_dynamicBody || !first || first->IsSensor()) continue;
+        if (controller->addBody(other)) {
+            const physics::BodyRecord* r = physics::record(other);
+            if (!firstUpdate && !(r && r->isMute)) Game::sharedGame()->playEffect("water_splash");
+        }
+        const engine::Node* s = physics::spriteOf(other);
+        if (auto* live = s ? dynamic_cast<LiveObject*>(s->getUserObject()) : nullptr)
+            if (other->GetPosition().y < body->GetPosition().y) live->Drawn();
+    }
+    // Bodies that have left. A copy: detaching changes the controller's list.
+    if (controller->bodyCount() > 0) {
+        leaving_.clear();
+        for (b2Body* b : controller->bodies())
+            if (!touches(b, body)) leaving_.push_back(b);
+        for (b2Body* b : leaving_)
+            controller->removeBody(b);
+    }
+    firstUpdate = false;
+}
