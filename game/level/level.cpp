@@ -8,9 +8,6 @@
 #include "engine/frame_cache.h"
 #include "engine/log.h"
 #include "engine/stage.h"
-#include "game/actors/game_object.h"
-#include "game/actors/live_object.h"
-#include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/frame_list.h"
@@ -82,8 +79,7 @@ void Level::build(int n, const std::string& fileName) {
     loadResources(fileName);
     initPhysics();
     createFrame();
-    // The ball keeps itself among the level's objects.
-    player = new Player(this);
+    createPlayer();
     // The volume 4 entrance teleport comes here.
     if (Game::sharedGame()->gameMode == 0) {
         createCheckPoints();
@@ -151,15 +147,6 @@ void Level::createCheckPoints() {
             continue;
         }
         checkPoints.push_back(at);
-    }
-}
-
-void Level::createStars() {
-    // Every star of the file counts, taken before the checkpoint restarted from or not.
-    const std::vector<std::string> stars = doc.starNames();
-    for (size_t i = 0; i < stars.size(); ++i) {
-        maxScore += 100;
-        if (shouldCreate(stars[i])) new Star(this, int(i) + 1);  // kept by the level
     }
 }
 
@@ -340,7 +327,7 @@ engine::Sprite* Level::getSprite(const std::string& name) const {
 }
 
 b2Body* Level::getBody(const std::string& name) const {
-    if (name == "Player") return player ? player->body : nullptr;
+    if (name == "Player") return playerBody();
     if (name == "ground") return ground;
     if (!world) return nullptr;
     for (b2Body* b = world->get().GetBodyList(); b; b = b->GetNext()) {
@@ -353,11 +340,6 @@ b2Body* Level::getBody(const std::string& name) const {
 b2Joint* Level::getJoint(int n) const {
     auto it = joints_.find(n);
     return it == joints_.end() ? nullptr : it->second;
-}
-
-GameObject* Level::getBodyObject(b2Body* body) const {
-    const engine::Node* s = physics::spriteOf(body);
-    return s ? dynamic_cast<GameObject*>(s->getUserObject()) : nullptr;
 }
 
 bool Level::isSprite(const std::string& frame) {
@@ -380,9 +362,6 @@ bool Level::noJumpAt(engine::Vec2) const {
 }
 void Level::ballJumped(engine::Vec2) {}
 void Level::deadlyTouched(LiveObject&) {}
-void Level::ballUnfrozen() {
-    if (player && player->sprite) runAnimation(player->sprite, "pl_smile");
-}
 int Level::longSpritePieces(const std::string&, int pieces) const {
     return pieces;
 }
@@ -437,7 +416,7 @@ bool Level::runAnimation(engine::Sprite* sprite, const std::string& name) {
     const int tag = hash(name);
     if (sprite->getActionByTag(tag)) return false;
     sprite->stopAllActions();
-    if (auto* live = dynamic_cast<LiveObject*>(sprite->getUserObject())) live->restoreDefaultFrame();
+    restoreObjectFrame(sprite);
     engine::Animation* animation = engine::AnimationCache::instance().getAnimation(name);
     if (!animation) return false;
     engine::Ptr<engine::Animate> animate = engine::Animate::create(engine::Ptr<engine::Animation>(animation));

@@ -308,6 +308,9 @@ protected:
     void createFrame();
     void createCheckPoints();
     void createStars();
+    void createPlayer();
+    // A game object's sprite goes back to its resting frame before another animation runs.
+    static void restoreObjectFrame(engine::Sprite* sprite);
     void createPrecipices();  // precipice.cpp
     void createViewPoints();
     void createBodies();
