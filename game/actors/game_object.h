@@ -36,6 +36,13 @@ class GameObject : public engine::Node {
     // Rolling boxes and every kind made from them sit on one-sided platforms by their own rule.
     virtual bool isRollBoxKind() const { return false; }
 
+    // The mechanisms that run on a joint of the level file take it when the level makes the joints: which
+    // one, in the volume they take joints in; every other object takes none.
+    enum class JointHandOff { None, ThisJoint, PreviousJoint };
+    virtual JointHandOff jointHandOff(int /*volume*/) const { return JointHandOff::None; }
+    // A later joint replaces an earlier one.
+    virtual void takeJoint(b2Joint* /*joint*/) {}
+
   protected:
     // Screen position of the sprite: its position plus the level layer's.
     engine::Vec2 screenPosition() const;

@@ -305,8 +305,9 @@ void Level::createJoints() {
     const JointLookup joints = [this](int n) { return getJoint(n); };
     for (const JointDesc& d : doc.readJoints()) {
         b2Joint* j = buildJoint(*world, d, units_, bodies, joints, doc.fileName());
-        if (j) joints_[d.number] = j;
-        // Handing the joint to the object on its bodies belongs to the mechanisms.
+        if (!j) continue;
+        joints_[d.number] = j;
+        handJointToObject(j, d.number);
     }
 }
 

@@ -309,6 +309,8 @@ protected:
     void createCheckPoints();
     void createStars();
     void createPlayer();
+    // The joint just made (number n in the file) goes to the mechanism on its bodies that runs on it.
+    void handJointToObject(b2Joint* joint, int n);
     // A game object's sprite goes back to its resting frame before another animation runs.
     static void restoreObjectFrame(engine::Sprite* sprite);
     void createPrecipices();  // precipice.cpp

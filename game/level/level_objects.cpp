@@ -30,6 +30,21 @@ GameObject* Level::getBodyObject(b2Body* body) const {
     return s ? dynamic_cast<GameObject*>(s->getUserObject()) : nullptr;
 }
 
+void Level::handJointToObject(b2Joint* joint, int n) {
+    // The object on body A's sprite, or on body B's when A has none.
+    GameObject* object = getBodyObject(joint->GetBodyA());
+    if (!object) object = getBodyObject(joint->GetBodyB());
+    if (!object) return;
+    switch (object->jointHandOff(vol)) {
+        case GameObject::JointHandOff::None: return;
+        case GameObject::JointHandOff::ThisJoint: object->takeJoint(joint); return;
+        case GameObject::JointHandOff::PreviousJoint:
+            // A blade's slide is listed just before its other joint.
+            if (b2Joint* previous = getJoint(n - 1)) object->takeJoint(previous);
+            return;
+    }
+}
+
 void Level::restoreObjectFrame(engine::Sprite* sprite) {
     if (auto* live = dynamic_cast<LiveObject*>(sprite->getUserObject())) live->restoreDefaultFrame();
 }
