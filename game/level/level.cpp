@@ -29,6 +29,12 @@ std::string fmt(const char* format, int n) {
     return buf;
 }
 
+// Levels drawn from pictures of their own ("Level_%02d"); the other bosses and volumes 4 and 5 are drawn from
+// the volume's shared atlas.
+bool hasOwnAtlas(int n) {
+    return (n >= 1 && n <= 29) || (n >= 31 && n <= 45) || n == 75;
+}
+
 float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
@@ -97,7 +103,7 @@ void Level::loadResources(const std::string& fileName) {
     game->addGraphics("Level");
     game->addGraphics("LevelGrad");
     game->addGraphics(fmt("Player_%02d", game->chrtNum));
-    if ((number >= 1 && number <= 29) || (number >= 31 && number <= 45) || number == 75)
+    if (hasOwnAtlas(number))
         game->addGraphics(fmt("Level_%02d", number));
     game->addGraphics(fmt("Volume_%02d", vol));
     if (vol == 2) game->addGraphics("Volume_02a");
