@@ -48,9 +48,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Ctrl+C ends the run after the current frame, so the recording, screenshot and stats are still written.
+// Ctrl+C ends the run after the current frame, so the recording, screenshot and stats are still written. A
+// second one (a frame that never ends) ends the process at once: the signal, blocked while its handler runs,
+// is delivered again with its default action as soon as the handler returns.
 volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int) {
+void onInterrupt(int sig) {
+    if (interrupted) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
     interrupted = 1;
 }
 

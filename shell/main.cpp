@@ -1,5 +1,6 @@
 // tumbo: the desktop and headless host of the game.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "shell/options.h"
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a write fails with EFBIG and the store says it cannot save; the
+    // default action of SIGXFSZ would kill the game instead and lose what is in memory.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = shell::parseOptions(args);
     if (!parsed.ok()) {

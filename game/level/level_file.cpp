@@ -400,16 +400,31 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
             if (!firstWhy) firstWhy = why;
         }
     };
+    // The caps on shapes: a few bodies with hundreds of overlapping shapes each would stall every step.
+    const int bodyCap = d.type == 0 ? kMaxFixturesPerBody : kMaxFixturesPerMovingBody;
+    int inWorld = 0;
+    for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        for (const b2Fixture* fx = b->GetFixtureList(); fx; fx = fx->GetNext())
+            ++inWorld;
+    int made = 0, overCap = 0;
+    auto make = [&](const b2Shape& shape) {
+        if (made >= bodyCap || inWorld >= kMaxFixturesPerLevel) {
+            ++overCap;
+            return;
+        }
+        fd.shape = &shape;
+        if (world.createFixture(body, fd)) {
+            ++made;
+            ++inWorld;
+        }
+    };
     switch (d.geom) {
         case 0: {
             b2CircleShape circle;
             const char* why = "";
             const bool ok =
                 physics::makeCircle({0, 0}, LevelUnits::lengthToMetres(d.radius) * 0.5f, circle, &why);
-            if (ok) {
-                fd.shape = &circle;
-                world.createFixture(body, fd);
-            }
+            if (ok) make(circle);
             note(ok, why);
             break;
         }
@@ -421,10 +436,7 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
                 const char* why = "";
                 const bool ok = physics::makeEdge(units.offsetToMetres(d.chain[k]),
                                                   units.offsetToMetres(d.chain[(k + 1) % count]), edge, &why);
-                if (ok) {
-                    fd.shape = &edge;
-                    world.createFixture(body, fd);
-                }
+                if (ok) make(edge);
                 note(ok, why);
             }
             break;
@@ -438,10 +450,7 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
                 b2PolygonShape shape;
                 const char* why = "";
                 const bool ok = physics::makePolygon(pts, count, shape, &why);
-                if (ok) {
-                    fd.shape = &shape;
-                    world.createFixture(body, fd);
-                }
+                if (ok) make(shape);
                 note(ok, why);
             }
             break;
@@ -451,6 +460,14 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
     }
     if (skipped > 0) {
         engine::log("level %s: element \"%s\": %d of %d shapes skipped (%s)", f, n, skipped, total, firstWhy);
+    }
+    if (overCap > 0) {
+        if (made >= bodyCap)
+            engine::log("level %s: element \"%s\": %d shapes left out, over the %d a %s body may have", f, n,
+                        overCap, bodyCap, d.type == 0 ? "static" : "moving");
+        else
+            engine::log("level %s: element \"%s\": %d shapes left out, the level is at its %d shapes", f, n,
+                        overCap, kMaxFixturesPerLevel);
     }
     if (d.cut) engine::log("level %s: element \"%s\": geometry over the read limits was cut", f, n);
     return body;

@@ -43,6 +43,11 @@ constexpr size_t kMaxViewPoints = 1024;                  // view point entries r
 constexpr int kMaxBodyNumber = 100;                      // "body_%d" and "link%d" run 0..100
 constexpr int kMaxStars = 30;                            // "star%d" run 1..30
 constexpr int kMaxPrecipices = 5;                        // "precipice%d" run 1..5
+// Shapes (fixtures) built. Every pair of overlapping shapes on two bodies that move costs the world step,
+// so bodies that move get few; static ones only meet moving ones.
+constexpr int kMaxFixturesPerBody = 256;        // per static body
+constexpr int kMaxFixturesPerMovingBody = 64;   // per dynamic or kinematic body
+constexpr int kMaxFixturesPerLevel = 4096;      // in the whole world, when a body is built from the file
 
 // A position or offset as written in the file (file units, y down).
 struct FilePoint {

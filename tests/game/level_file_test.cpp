@@ -143,6 +143,60 @@ TEST(LevelFile, BodiesGetTheirShapesAndMaterials) {
     EXPECT_EQ(b->world->bodyCount(), 8);
 }
 
+// Only 0, 1 and 2 name a body type; anything else is refused by the reader itself, with its own line.
+TEST(LevelFile, BodyTypesOutsideTheThreeAreRefused) {
+    struct Case {
+        const char* type;
+        bool built;
+        b2BodyType as;
+    };
+    for (const Case& c : {Case{"0", true, b2_staticBody}, Case{"1", true, b2_kinematicBody},
+                          Case{"2", true, b2_dynamicBody}, Case{"3", false, b2_staticBody},
+                          Case{"4", false, b2_staticBody}, Case{"-1", false, b2_staticBody}}) {
+        SCOPED_TRACE(c.type);
+        engine::LogCapture log;
+        auto b = build(std::string("<level><body_0 x=\"10\" y=\"10\" type=\"") + c.type +
+                       "\" geom=\"0\" den=\"1\"><radius>10</radius></body_0></level>");
+        b2Body* body = b->body("body_0");
+        EXPECT_EQ(body != nullptr, c.built);
+        if (body) EXPECT_EQ(body->GetType(), c.as);
+        EXPECT_EQ(log.contains(std::string("body type ") + c.type + " unknown; no body"), !c.built);
+    }
+}
+
+// A small hostile file (a few bodies with hundreds of overlapping shapes) gets only so many shapes per body
+// and per level, each cut said once.
+TEST(LevelFile, ShapesAreCappedPerBodyAndPerLevel) {
+    auto squares = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "<p><v x=\"-5\" y=\"-5\"/><v x=\"5\" y=\"-5\"/><v x=\"5\" y=\"5\"/><v x=\"-5\" y=\"5\"/></p>";
+        return s;
+    };
+    std::string xml = "<level>";
+    for (int i = 0; i < 3; ++i)  // moving, all in one place
+        xml += "<body_" + std::to_string(i) + " x=\"100\" y=\"100\" type=\"2\" geom=\"2\" den=\"1\">" + squares(300) +
+               "</body_" + std::to_string(i) + ">";
+    for (int i = 3; i < 23; ++i)  // static: 20 x 300 is past the level's cap
+        xml += "<body_" + std::to_string(i) + " x=\"100\" y=\"300\" type=\"0\" geom=\"2\">" + squares(300) +
+               "</body_" + std::to_string(i) + ">";
+    xml += "</level>";
+    engine::LogCapture log;
+    auto b = build(xml);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fixtureCount(b->body("body_" + std::to_string(i))), kMaxFixturesPerMovingBody) << i;
+    EXPECT_EQ(fixtureCount(b->body("body_3")), kMaxFixturesPerBody);
+    int total = 0;
+    for (const b2Body* body = b->world->get().GetBodyList(); body; body = body->GetNext())
+        total += fixtureCount(body);
+    EXPECT_EQ(total, kMaxFixturesPerLevel);
+    EXPECT_EQ(log.count("shapes left out, over the 64 a moving body may have"), 3);
+    EXPECT_TRUE(log.contains("element \"body_3\": 44 shapes left out, over the 256 a static body may have"));
+    EXPECT_TRUE(log.contains("shapes left out, the level is at its 4096 shapes"));
+    EXPECT_TRUE(log.contains("element \"body_22\": 300 shapes left out, the level is at its 4096 shapes"));
+    b->world->step(1.0f / 30, 8, 3);
+}
+
 TEST(LevelFile, ChainsAreOpenWhenAsked) {
     auto b = build(fixture("elements.xml"), 576, /*closeChains=*/false);
     EXPECT_EQ(fixtureCount(b->body("body_1")), 3);
