@@ -16,6 +16,7 @@
 #include "engine/stage.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
+#include "game/ui/alert_layer.h"
 #include "game/ui/in_game_menu.h"
 #include "game/ui/select_level.h"
 
@@ -23,6 +24,9 @@ namespace {
 
 constexpr int kDialogType = 11;
 constexpr int kDialogGreen = 9202;
+constexpr int kDialogClose = 9102;
+constexpr int kRatingDialog = 5;
+constexpr int kAgeDialog = 14;
 constexpr int kVideoScene = 5;
 constexpr int kLevelScene = 4;
 constexpr int kSelectionScene = 3;
@@ -53,6 +57,14 @@ void unfocusAll(engine::Node* node) {
     if (auto* item = dynamic_cast<engine::MenuItem*>(node); item && item->isInFocus()) item->unfocused();
     for (const auto& c : node->getChildren())
         unfocusAll(c.get());
+}
+
+// The dialog open on the running scene, if any (one at a time).
+AlertLayer* openDialog() {
+    Game* game = Game::sharedGame();
+    for (int kind = 1; kind <= 16; ++kind)
+        if (AlertLayer* a = game->getAlert(kind)) return a;
+    return nullptr;
 }
 
 SelectLevel* shownSelection() {
@@ -261,7 +273,10 @@ void Game::keyPressed(int code, bool navigate) {
 
     // The first press only shows where the focus is.
     if (focusTag == 0) {
-        if (getMenuItemFromCurrentSceneByTag(kDialogGreen)) {
+        if (AlertLayer* dialog = openDialog()) {
+            // In touch mode the rating and age dialogs keep their confirm button hidden until touched;
+            // a controller alone must be able to answer them.
+            if (dialog->kind == kRatingDialog || dialog->kind == kAgeDialog) dialog->showInvisibleButtons();
             setFocus(kDialogGreen);
             return;
         }
@@ -320,6 +335,23 @@ void Game::keyPressed(int code, bool navigate) {
             return;
         default:
             return;
+    }
+
+    // Left and right on the rating dialog's buttons choose the stars; on the age dialog's confirm, the age.
+    if (pad == Pad::Left || pad == Pad::Right) {
+        const int delta = pad == Pad::Left ? -1 : 1;
+        AlertLayer* dialog = openDialog();
+        if (dialog && dialog->kind == kRatingDialog && (focusTag == kDialogClose || focusTag == kDialogGreen)) {
+            engine::log(delta < 0 ? "mood--" : "mood++");
+            dialog->changeRateStar(delta);
+            return;
+        }
+        if (dialog && dialog->kind == kAgeDialog && focusTag == kDialogGreen) {
+            engine::log(delta < 0 ? "age--" : "age++");
+            // The dialog applies it on its next frame.
+            dialog->pendingAgeStep = delta;
+            return;
+        }
     }
 
     const Step step = padStep(*this, focusTag, pad);

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "game/app/game.h"
+#include "game/ui/menu_page.h"
 
 namespace menu_hooks {
 
@@ -39,18 +40,23 @@ void setMenuSceneFactory(int sceneCode, SceneFactory factory) {
         factories().erase(sceneCode);
 }
 
+namespace {
+bool isOwnMenuScene(int sceneCode) {
+    return sceneCode == 2 || sceneCode == 6 || sceneCode == 7 || sceneCode == 8;
+}
+}  // namespace
+
 bool hasMenuScene(int sceneCode) {
     auto it = factories().find(sceneCode);
-    return it != factories().end() && it->second;
+    return (it != factories().end() && it->second) || isOwnMenuScene(sceneCode);
 }
 
 engine::Ptr<engine::Scene> makeMenuScene(int sceneCode) {
     auto it = factories().find(sceneCode);
-    if (it == factories().end() || !it->second) {
-        engine::log("scene %d not available yet", sceneCode);
-        return nullptr;
-    }
-    return it->second();
+    if (it != factories().end() && it->second) return it->second();
+    if (isOwnMenuScene(sceneCode)) return menu_pages::sceneFor(sceneCode);
+    engine::log("scene %d not available yet", sceneCode);
+    return nullptr;
 }
 
 }  // namespace menu_hooks

@@ -1,6 +1,6 @@
 #pragma once
 // What the menus ask of other parts of the session. The dialogs go to Game's dialog operations.
-// The other menu scenes (options, progress, credits, skins) register their factories here.
+// The other menu scenes (options, progress, credits, skins) are found here by scene code.
 
 #include <functional>
 #include <string>
@@ -21,8 +21,8 @@ void showAlert(int kind, int param = 0);
 // Closes every open dialog; true when one was open.
 bool hideAllAlerts();
 
-// The other menu scenes by scene code (2 options, 6 progress, 7 credits, 8 skins); null when none is
-// registered (logged).
+// The other menu scenes by scene code (2 options, 6 progress, 7 credits, 8 skins). A registered factory
+// (tests) comes first; clearing it puts the game's own scene back. Any other code: null (logged).
 using SceneFactory = std::function<engine::Ptr<engine::Scene>()>;
 void setMenuSceneFactory(int sceneCode, SceneFactory factory);
 engine::Ptr<engine::Scene> makeMenuScene(int sceneCode);

@@ -247,9 +247,8 @@ TEST_F(MainMenuTest, OptionsSlideInFromTheBottomWhenTheSceneExists) {
     MainMenu* m = settledMenu();
     {
         engine::LogCapture log;
-        m->goOptions();
-        EXPECT_TRUE(log.contains("scene 2 not available yet"));
-        EXPECT_TRUE(m->menu->isEnabled()) << "without an options scene the menu stays usable";
+        EXPECT_EQ(menu_hooks::makeMenuScene(5), nullptr);
+        EXPECT_TRUE(log.contains("scene 5 not available yet")) << "no menu page for the video's code";
     }
     engine::Scene* options = nullptr;
     menu_hooks::setMenuSceneFactory(2, [&] {
