@@ -21,6 +21,15 @@ class Platform {
     virtual bool playVideo(const std::string& name) = 0;
     // Asks the host to close the app.
     virtual void quit() = 0;
+    // Phones and tablets are steered by touch. A desktop has no touch screen to count on: the game shows
+    // its on-screen controls there only once a touch was seen.
+    virtual bool hasTouchScreen() const { return true; }
+    // A touch seen this session: the host notes a finger on the screen, the game a press on its controls.
+    bool wasTouchSeen() const { return touchSeen_; }
+    void noteTouchSeen() { touchSeen_ = true; }
+
+  private:
+    bool touchSeen_ = false;
 };
 
 class DefaultPlatform : public Platform {

@@ -25,6 +25,8 @@ class DesktopPlatform : public engine::Platform {
     bool playVideo(const std::string& name) override;
     void quit() override;
     bool quitRequested() const { return quitRequested_; }
+    // Played with keys, a pad or the mouse: the on-screen controls wait for a touch (see SdlInput).
+    bool hasTouchScreen() const override { return false; }
 
     // A desktop monitor is about this dense; it picks the 60 fps rate only above 220, which no desktop
     // reports, so the display's own figure is used when SDL knows it.

@@ -2,6 +2,7 @@
 
 #include "engine/keys.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 
 namespace shell {
 
@@ -158,6 +159,8 @@ ShellCommand SdlInput::handle(const SDL_Event& e, const WindowGeometry& g, std::
                 int id = nextFingerId_++;
                 if (nextFingerId_ > 1000000) nextFingerId_ = 1;
                 fingers_[e.tfinger.fingerId] = id;
+                // A touch screen in use: the game shows its on-screen controls from now on.
+                engine::platform().noteTouchSeen();
                 out.push_back(InputEvent::touch(InputKind::TouchBegan, id, p.x, p.y));
             } else if (it != fingers_.end()) {
                 bool up = e.type == SDL_FINGERUP;

@@ -15,6 +15,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
+#include "engine/platform.h"
 #include "engine/stage.h"
 #include "engine/transitions.h"
 #include "game/actors/live_object.h"
@@ -269,6 +270,40 @@ void InGameMenu::buildButtons() {
     auto controls = engine::Menu::create({left, right, jump});
     controls_ = controls.get();
     hud_->addChild(controls, 2);
+    if (!touchControlsWanted()) buildKeysHint();
+}
+
+void InGameMenu::buildKeysHint() {
+    // Without a touch screen the controls would only cover the ball: the keys are named instead, for the
+    // first seconds of the level.
+    auto hint = engine::Label::createWithTTF(localizedString("KEYS_HINT", "keys on a desktop"), fontName(), 30);
+    hint->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    hint->setPosition(engine::Vec2(W_ / 2, 40 + mH_));
+    hint->setOpacity(220);
+    hint->runAction(engine::Sequence::create(engine::DelayTime::create(5), engine::FadeOut::create(1),
+                                             engine::CallFunc::create([this] { dropKeysHint(); })));
+    keysHint_ = hint.get();
+    hud_->addChild(hint, 2);
+}
+
+void InGameMenu::dropKeysHint() {
+    if (!keysHint_) return;
+    engine::Label* hint = keysHint_;
+    keysHint_ = nullptr;
+    hint->removeFromParent();
+}
+
+bool InGameMenu::touchControlsWanted() {
+    return engine::platform().hasTouchScreen() || engine::platform().wasTouchSeen();
+}
+
+bool InGameMenu::onTouchControl(engine::Vec2 p) const {
+    for (engine::MenuItem* item : {leftMover_, rightMover_, jumper_}) {
+        if (!item || !item->getParent()) continue;
+        const engine::Vec2 local = item->getParent()->convertToNodeSpace(p);
+        if (item->getBoundingBox().containsPoint(local)) return true;
+    }
+    return false;
 }
 
 void InGameMenu::listen() {
@@ -283,9 +318,13 @@ void InGameMenu::listen() {
     // A watcher in front of everything hears every touch first and lets it through to the buttons.
     auto watcher = engine::Node::create();
     auto touches = engine::TouchListener::create();
-    touches->onTouchBegan = [this](engine::Touch*) {
+    touches->onTouchBegan = [this](engine::Touch* touch) {
         Game* game = Game::sharedGame();
-        if (game->focusMode) {
+        // Where the controls wait for a touch, a press on one of them counts (and already holds it).
+        if (!touchControlsWanted() && touch && onTouchControl(touch->getLocation()))
+            engine::platform().noteTouchSeen();
+        const bool hidden = leftMover_ && !leftMover_->isVisible();
+        if (game->focusMode || (hidden && touchControlsWanted())) {
             updateController(false);
             game->focusMode = false;
         }
@@ -500,11 +539,17 @@ void InGameMenu::setButtonStates(bool paused) {
 }
 
 void InGameMenu::updateController(bool active) {
-    for (engine::MenuItem* item : {leftMover_, rightMover_, jumper_, pauseItem_}) {
+    const bool touch = !active && touchControlsWanted();
+    for (engine::MenuItem* item : {leftMover_, rightMover_, jumper_}) {
         if (!item) continue;
-        item->setEnabled(!active);
-        item->setVisible(!active);
+        item->setEnabled(touch);
+        item->setVisible(touch);
     }
+    if (pauseItem_) {
+        pauseItem_->setEnabled(!active);
+        pauseItem_->setVisible(!active);
+    }
+    if (touch) dropKeysHint();
 }
 
 // ---------- the pause menu's actions ----------

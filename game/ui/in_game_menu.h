@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/progress_timer.h"
 #include "engine/ref.h"
@@ -54,8 +55,11 @@ class InGameMenu : public engine::Layer, public LevelHud {
     void showLabel(const std::string& key);
     void showAchievement(int n);
 
-    // Hides the touch controls while a game controller steers (true) and shows them again (false).
+    // Hides the touch controls while a game controller steers (true) and shows them again (false). Without
+    // a touch screen the movers and jumper stay hidden until a touch was seen.
     void updateController(bool active);
+    // Whether the movers and jumper are wanted: on a touch screen, or once a touch was seen.
+    static bool touchControlsWanted();
 
     // --- the pause menu's actions ---
     void pause();
@@ -86,6 +90,8 @@ class InGameMenu : public engine::Layer, public LevelHud {
     engine::MenuItem* leftMover() const { return leftMover_; }
     engine::MenuItem* rightMover() const { return rightMover_; }
     engine::MenuItem* jumper() const { return jumper_; }
+    // The keys' hint shown instead of the touch controls for the first seconds; null once gone.
+    engine::Label* keysHint() const { return keysHint_; }
     bool isExitStarted() const { return exitStarted_; }
 
   private:
@@ -99,6 +105,9 @@ class InGameMenu : public engine::Layer, public LevelHud {
     void buildHearts();
     void buildBar();
     void buildButtons();
+    void buildKeysHint();
+    void dropKeysHint();
+    bool onTouchControl(engine::Vec2 p) const;
     void listen();
 
     engine::Ptr<Level> level_;
@@ -117,6 +126,7 @@ class InGameMenu : public engine::Layer, public LevelHud {
     engine::MenuItem* leftMover_ = nullptr;
     engine::MenuItem* rightMover_ = nullptr;
     engine::MenuItem* jumper_ = nullptr;
+    engine::Label* keysHint_ = nullptr;
     float popUpDelay_ = 0;
     bool exitStarted_ = false;
     float W_ = 1024, H_ = 768, mW_ = 0, mH_ = 0;

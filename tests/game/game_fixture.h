@@ -92,6 +92,7 @@ class FakePlatform : public engine::Platform {
     std::string getCurrentLanguageCode() const override { return language; }
     std::string getCurrentCountryCode() const override { return country; }
     int getDPI() const override { return dpi; }
+    bool hasTouchScreen() const override { return touchScreen; }
     bool openUrl(const std::string& url) override {
         opened.push_back(url);
         return true;
@@ -104,6 +105,7 @@ class FakePlatform : public engine::Platform {
 
     std::string language = "en", country = "US";
     int dpi = 320;
+    bool touchScreen = true;
     std::vector<std::string> opened, videos;
     bool quitCalled = false;
 };

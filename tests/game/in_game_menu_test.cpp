@@ -17,6 +17,7 @@
 #include "game/actors/live_object.h"
 #include "game/actors/player.h"
 #include "game/host/host_callbacks.h"
+#include "game/host/localized_string.h"
 #include "game/level/level.h"
 #include "game/ui/select_level.h"
 #include "game_fixture.h"
@@ -373,6 +374,66 @@ TEST_F(HudTest, HostPauseSwitchesTheButtons) {
         EXPECT_TRUE(menu->hudLayer()->isVisible());
         EXPECT_EQ(menu->dimmer()->getOpacity(), 0);
     }
+}
+
+TEST_F(HudTest, WithoutATouchScreenTheControlsWaitForATouchAndTheKeysAreShown) {
+    auto controlsShown = [this] {
+        int shown = 0;
+        for (engine::MenuItem* item : {menu->leftMover(), menu->rightMover(), menu->jumper()})
+            shown += item->isVisible() && item->isEnabled();
+        return shown;
+    };
+    // A phone or tablet: the controls from the start, no hint.
+    start(1);
+    EXPECT_EQ(controlsShown(), 3);
+    EXPECT_EQ(menu->keysHint(), nullptr);
+
+    // A desktop: no controls over the ball, the keys' hint instead, and the pause button as ever.
+    platform->touchScreen = false;
+    start(1);
+    EXPECT_EQ(controlsShown(), 0);
+    ASSERT_NE(menu->keysHint(), nullptr);
+    EXPECT_EQ(menu->keysHint()->getString(), localizedString("KEYS_HINT", ""));
+    EXPECT_NE(menu->keysHint()->getString(), "KEYS_HINT") << "translated";
+    EXPECT_TRUE(menu->pauseButton()->isVisible());
+    // A mouse press elsewhere leaves them hidden; the hint goes after a few seconds.
+    auto& events = engine::Stage::instance().getEventDispatcher();
+    events.dispatchTouchBegan(1, engine::Vec2(512, 300));
+    events.dispatchTouchEnded(1, engine::Vec2(512, 300));
+    EXPECT_EQ(controlsShown(), 0);
+    tick(8);
+    EXPECT_EQ(menu->keysHint(), nullptr);
+    // A press where a control stands shows them all, and that press already holds it.
+    const engine::Vec2 left = menu->leftMover()->getPosition();
+    events.dispatchTouchBegan(2, left);
+    EXPECT_EQ(controlsShown(), 3);
+    EXPECT_TRUE(menu->leftHeld());
+    events.dispatchTouchEnded(2, left);
+    // From then on every level shows them from the start.
+    start(2);
+    EXPECT_EQ(controlsShown(), 3);
+    EXPECT_EQ(menu->keysHint(), nullptr);
+
+    // A finger seen by the shell anywhere in the window counts as a touch too.
+    engine::setPlatform(nullptr);
+    auto fresh = std::make_unique<game_test::FakePlatform>();
+    fresh->touchScreen = false;
+    platform = fresh.get();
+    engine::setPlatform(std::move(fresh));
+    start(1);
+    EXPECT_EQ(controlsShown(), 0);
+    engine::platform().noteTouchSeen();
+    events.dispatchTouchBegan(3, engine::Vec2(512, 300));
+    events.dispatchTouchEnded(3, engine::Vec2(512, 300));
+    EXPECT_EQ(controlsShown(), 3);
+
+    // A controller hides them whatever the screen; a touch brings them back.
+    game()->focusMode = true;
+    menu->updateController(true);
+    EXPECT_EQ(controlsShown(), 0);
+    events.dispatchTouchBegan(4, engine::Vec2(512, 300));
+    events.dispatchTouchEnded(4, engine::Vec2(512, 300));
+    EXPECT_EQ(controlsShown(), 3);
 }
 
 TEST_F(HudTest, BossLevelShowsBossHeartsAndAHiddenPauseButton) {
