@@ -34,6 +34,11 @@ test: test-fast test-asan
 bench: build
 	bash scripts/run-benchmarks $(BUILD)
 
+# Every shipped level checked: one picture each in $(BUILD)/check-levels, one line per fault; fails on errors.
+.PHONY: check-levels
+check-levels: build
+	$(BUILD)/tools/check_levels/check_levels --out $(BUILD)/check-levels assets/Physics/level_*.xml
+
 fuzz: deps
 	bash scripts/run-fuzz
 
