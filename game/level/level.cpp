@@ -11,7 +11,6 @@
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/frame_list.h"
-#include "game/mechanisms/star.h"
 #include "physics/shapes.h"
 
 namespace {
@@ -347,6 +346,14 @@ b2Body* Level::getBody(const std::string& name) const {
 b2Joint* Level::getJoint(int n) const {
     auto it = joints_.find(n);
     return it == joints_.end() ? nullptr : it->second;
+}
+
+b2RevoluteJoint* Level::revoluteJoint(int n) {
+    b2Joint* j = getJoint(n);
+    if (j && j->GetType() == e_revoluteJoint) return static_cast<b2RevoluteJoint*>(j);
+    engine::log("level %02d: joint %d is %s; its motor is not driven", number, n,
+                j ? "not a revolute joint" : "missing");
+    return nullptr;
 }
 
 bool Level::isSprite(const std::string& frame) {

@@ -140,6 +140,8 @@ public:
     engine::Sprite* getSprite(const std::string& name) const;
     b2Body* getBody(const std::string& name) const;
     b2Joint* getJoint(int n) const;
+    // Joint n when it is a revolute joint (the motors scripts drive); null, logged, when it is not.
+    b2RevoluteJoint* revoluteJoint(int n);
     // The game object on the body's sprite, or null.
     GameObject* getBodyObject(b2Body* body) const;
     static bool isSprite(const std::string& frame);
