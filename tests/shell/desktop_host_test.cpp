@@ -12,10 +12,12 @@ class DesktopHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         NativeUtils::clearHostMethods();
-        shell::registerDesktopHostMethods([this](const std::vector<std::string>& argv, std::string&) {
-            spawned.push_back(argv);
-            return true;
-        });
+        shell::registerDesktopHostMethods(
+            [this](const std::vector<std::string>& argv, std::string&) {
+                spawned.push_back(argv);
+                return true;
+            },
+            testing::TempDir() + "desktop_host_achievements.txt");
     }
     void TearDown() override { NativeUtils::clearHostMethods(); }
     std::vector<std::vector<std::string>> spawned;
@@ -28,9 +30,9 @@ TEST_F(DesktopHostTest, AnswersAsADesktopWithoutServices) {
     EXPECT_FALSE(NativeUtils::isAvailable());
     engine::LogCapture log;
     NativeUtils::signIn();
-    // Asking to sign in does not make anyone signed in.
-    EXPECT_FALSE(NativeUtils::isSignedIn());
-    EXPECT_TRUE(log.contains("staying signed out"));
+    // The computer's own achievement record stands in for the service: always signed in to it.
+    EXPECT_TRUE(NativeUtils::isSignedIn());
+    EXPECT_TRUE(log.contains("desktop: achievements are kept on this computer"));
 }
 
 TEST_F(DesktopHostTest, KnownLinkKeysOpenTheirPageWithoutAShell) {
