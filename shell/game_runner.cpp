@@ -33,6 +33,7 @@
 #include "shell/desktop_host.h"
 #include "shell/desktop_platform.h"
 #include "shell/engine_demo.h"
+#include "shell/frame_pacer.h"
 #include "shell/level_sense.h"
 #include "shell/sdl_audio.h"
 #include "shell/sdl_gl_context.h"
@@ -463,6 +464,7 @@ int GameRunner::runWindow() {
 
     SdlInput input;
     input.openControllers();
+    FramePacer pacer;
     auto last = Clock::now();
     bool quit = false;
     std::vector<InputEvent> pending;
@@ -525,10 +527,7 @@ int GameRunner::runWindow() {
         }
         if (!frame(std::move(in))) break;
         window_->swap();
-        double interval = stage.getAnimationInterval();
-        if (!(interval > 0)) interval = 1.0 / 60;
-        double spent = secondsSince(frameStart);
-        if (spent < interval) std::this_thread::sleep_for(std::chrono::duration<double>(interval - spent));
+        std::this_thread::sleep_for(pacer.waitAfterFrame(frameStart, Clock::now(), stage.getAnimationInterval()));
     }
     input.closeControllers();
     return finish() ? 0 : 1;
