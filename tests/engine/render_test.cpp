@@ -208,15 +208,42 @@ TEST_F(RendererTest, ScreenshotWritesTheFrameTopRowFirst) {
 }
 
 TEST_F(RendererTest, BadGeometryIsIgnored) {
-    std::vector<V2F_C4B_T2F> v(3);
-    uint16_t idx[3] = {0, 1, 7};  // 7 is out of range
+    // A white triangle over the left half of the frame, first with a bad index, then as it should be.
+    const Color4B white{255, 255, 255, 255};
+    std::vector<V2F_C4B_T2F> v = {{{0, 0}, white}, {{64, 0}, white}, {{0, 64}, white}};
+    const uint16_t bad[3] = {0, 1, 7};  // 7 is out of range
+    const uint16_t good[3] = {0, 1, 2};
+    for (const uint16_t* idx : {bad, good}) {
+        r.beginFrame();
+        r.drawTriangles(nullptr, v.data(), v.size(), idx, 3);
+        r.endFrame();
+        Image img = gl.readBack();
+        // The bad index makes a degenerate triangle: nothing of it shows, and nothing else does.
+        EXPECT_EQ(rgba(at(img, 4, 4)), idx == bad ? "0,0,0,255" : "255,255,255,255");
+        EXPECT_EQ(rgba(at(img, 20, 20)), idx == bad ? "0,0,0,255" : "255,255,255,255");
+    }
+
+    // No points, no quads: nothing at all is drawn.
     r.beginFrame();
-    r.drawTriangles(nullptr, v.data(), v.size(), idx, 3);
     r.drawQuads(nullptr, nullptr, 0);
     r.drawPolygon(AffineTransform(), nullptr, 5, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1));
-    r.drawDashedLine(AffineTransform(), Vec2(0, 0), Vec2(1e9f, 0), 1e-3f, 1, Color4F(1, 1, 1, 1));
+    r.drawTriangles(nullptr, v.data(), 0, good, 3);
     r.endFrame();
-    SUCCEED();
+    EXPECT_EQ(r.getStats().vertices, 0u);
+    EXPECT_EQ(r.getStats().drawCalls, 0u);
+    Image blank = gl.readBack();
+    for (int y = 0; y < blank.getHeight(); y += 7)
+        for (int x = 0; x < blank.getWidth(); x += 7)
+            EXPECT_EQ(rgba(blank.pixel(x, y)), "0,0,0,255") << x << "," << y;
+
+    // A line of a billion tiny dashes is cut to its first 10,000 dashes, drawn where the line starts.
+    r.beginFrame();
+    r.drawDashedLine(AffineTransform::translation(0, 16), Vec2(0, 0), Vec2(1e9f, 0), 1e-3f, 1, Color4F(1, 1, 1, 1));
+    r.endFrame();
+    EXPECT_GT(r.getStats().vertices, 0u);
+    EXPECT_LE(r.getStats().vertices, 4u * 10000u);
+    Image dashes = gl.readBack();
+    EXPECT_EQ(rgba(at(dashes, 40, 16)), "0,0,0,255") << "nothing past the dashes drawn";
 }
 
 TEST(RendererContext, AContextThatCannotBeMadeIsReportedNotFatal) {

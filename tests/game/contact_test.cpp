@@ -45,6 +45,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneSided,
                                            OneSideCase{"BoxDroppedOntoIt", false, 150, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The decision itself, step by step: the ball gets the platform only once it is clear above it and no
+// longer rising; rising through it, it never does, however high its centre already is.
+TEST_F(LevelFixture, OneSidedPlatformDecisionForTheBallAndOtherBodies) {
+    Level* l = levelFromXml(levelXml(kFloor + boxXml("plank", 500, 205, 200, 10, 0, "oneSide=\"1\"") +
+                                     ballXml(500, 281) + boxXml("box1", 300, 150, 30, 30)));
+    stage(l);
+    b2Body* plank = l->getBody("plank");
+    b2Body* ball = l->player->body;
+    b2Body* box = l->getBody("box1");
+    ASSERT_TRUE(plank && ball && box);
+    ContactListener listener(l);
+    const float py = plank->GetPosition().y;
+    struct Case {
+        const char* what;
+        bool isBall;
+        float above;  // metres of the body's centre above the platform's
+        float vy;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"ball clear above, still rising", true, 1.0f, 3.0f, false},
+        {"ball clear above, barely rising", true, 1.0f, 0.2f, false},
+        {"ball clear above, at its apex", true, 1.0f, 0.05f, true},
+        {"ball clear above, falling", true, 1.0f, -2.0f, true},
+        {"ball not yet clear, falling", true, 0.5f, -2.0f, false},
+        {"ball below, rising", true, -0.5f, 5.0f, false},
+        {"box above, rising", false, 0.1f, 3.0f, true},
+        {"box below, falling", false, -0.1f, -3.0f, false},
+    };
+    for (const Case& c : cases) {
+        b2Body* b = c.isBall ? ball : box;
+        b->SetTransform(b2Vec2(plank->GetPosition().x, py + c.above), 0);
+        b->SetLinearVelocity(b2Vec2(0, c.vy));
+        EXPECT_EQ(listener.oneSidedContactEnabled(plank, b), c.enabled) << c.what;
+    }
+}
+
 class Belts : public LevelFixture, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Belts, WhatLiesOnABeltIsCarriedItsWay) {

@@ -268,6 +268,26 @@ TEST_F(LevelSelectionTest, ControllerChoicesWaitOneSecond) {
     EXPECT_EQ(game()->levelNumber, 3);
 }
 
+// Left from the first column on every page: the bottom row goes to the return button even where the left
+// arrow is there to take the focus (pages after the first); the rows above go to that arrow.
+TEST_F(LevelSelectionTest, LeftFromTheFirstColumnOnEveryPage) {
+    for (int volume = 1; volume <= 5; ++volume) {
+        SCOPED_TRACE(volume);
+        settled(volume);
+        const bool leftArrow = volume > 1;
+        struct Case {
+            int from, to;
+        };
+        for (const Case& c : {Case{3010, 3201}, Case{3005, leftArrow ? 3101 : 3201},
+                              Case{3000, leftArrow ? 3101 : 3201}}) {
+            ASSERT_TRUE(game()->setFocus(c.from));
+            key(engine::kKeyDpadLeft);
+            keyUp(engine::kKeyDpadLeft);
+            EXPECT_EQ(game()->focusTag, c.to) << "left from " << c.from;
+        }
+    }
+}
+
 TEST_F(LevelSelectionTest, BackToTheMainMenu) {
     for (bool byKey : {false, true}) {
         SelectLevel* s = settled(3);

@@ -35,6 +35,49 @@ INSTANTIATE_TEST_SUITE_P(Frames, StepCap,
                                            StepCase{1.0f / 20, 1.0f / 30}, StepCase{5.0f, 1.0f / 30},
                                            StepCase{0, 0}));
 
+// The camera follows the ball's view point but never shows past the level's frame: at each edge the
+// frame's edge sits exactly on the screen's; in between it follows.
+TEST_F(LevelLoop, TheCameraStopsAtEachEdgeOfTheLevel) {
+    struct Case {
+        const char* what;
+        float ballX;      // points; negative: from the level's right edge
+        float viewH;      // the view point's height in file units (y down)
+        int clampX;       // -1 left edge, +1 right edge, 0 follows
+        int clampY;       // -1 bottom edge, +1 top edge, 0 follows
+    };
+    const Case cases[] = {
+        {"left edge", 100, 0, -1, 0},
+        {"right edge", -100, 0, +1, 0},
+        {"bottom edge", 2400, 2000, 0, -1},
+        {"top edge", 2400, -2000, 0, +1},
+        {"top right corner", -100, -2000, +1, +1},
+        {"in the middle", 2400, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml =
+            "<level><frame x=\"0\" y=\"-360\" w=\"3000\" h=\"720\"/>" + kFloor + ballXml(80, 281) +
+            "<viewPoints><a x=\"0\" f=\"0.5\" h=\"" + std::to_string(c.viewH) + "\"/></viewPoints></level>";
+        Level* l = levelFromXml(xml);
+        stage(l);
+        const float W = 1024, H = 576;
+        const engine::Rect b = l->bounds;
+        ASSERT_GT(b.size.width, 2 * W);
+        ASSERT_GT(b.size.height, H);
+        const float px = c.ballX >= 0 ? c.ballX : b.maxX() + c.ballX, py = 300;
+        l->player->sprite->setPosition(px, py);
+        l->updateCamera(1.0f / 60);
+        const float X = l->getPositionX(), Y = l->getPositionY();
+        if (c.clampX < 0) EXPECT_FLOAT_EQ(X, -l->leftLimit);
+        if (c.clampX > 0) EXPECT_FLOAT_EQ(X + b.maxX(), W);
+        if (c.clampX == 0) EXPECT_FLOAT_EQ(X, 0.5f * W - px);
+        const float d = H - 1.6f * c.viewH;  // the height the view point centres on
+        if (c.clampY < 0) EXPECT_FLOAT_EQ(Y + b.minY(), 0);
+        if (c.clampY > 0) EXPECT_FLOAT_EQ(Y + b.maxY(), H);
+        if (c.clampY == 0) EXPECT_FLOAT_EQ(Y, 0.5f * H - d);
+    }
+}
+
 TEST_F(LevelLoop, ScriptRulesSeeThisFramesState) {
     struct Scripted : Level {
         using Level::Level;

@@ -220,18 +220,19 @@ TEST_F(MainMenuTest, TheSocialBallComesOnceWhicheverLinkIsFirst) {
 }
 
 TEST_F(MainMenuTest, AgeDialogOnEveryVisitUntilAnswered) {
-    if (menu_hooks::hasAlerts()) GTEST_SKIP() << "the dialogs' own tests cover it";
     store().setBoolForKey("Tumbo_player_age_selected", false);
-    engine::LogCapture log;
-    showMenu();
-    showMenu();
-    EXPECT_EQ(alertsAsked(log, 14), 2);
+    for (int visit = 1; visit <= 2; ++visit) {
+        settledMenu();
+        EXPECT_NE(game()->getAlert(14), nullptr) << "visit " << visit;
+    }
     store().setBoolForKey("Tumbo_player_age_selected", true);
-    showMenu();
-    EXPECT_EQ(alertsAsked(log, 14), 2);
+    settledMenu();
+    EXPECT_EQ(game()->getAlert(14), nullptr) << "answered: not asked again";
     // The back key asks whether to leave the game.
+    EXPECT_EQ(game()->getAlert(6), nullptr);
     key(engine::kKeyBack);
-    EXPECT_EQ(alertsAsked(log, 6), 1);
+    run(0.3f);
+    EXPECT_NE(game()->getAlert(6), nullptr);
 }
 
 TEST_F(MainMenuTest, MenuMusicStartsOnceTheSceneIsOn) {
