@@ -24,6 +24,8 @@ class Platform {
     // Phones and tablets are steered by touch. A desktop has no touch screen to count on: the game shows
     // its on-screen controls there only once a touch was seen.
     virtual bool hasTouchScreen() const { return true; }
+    // A desktop computer rather than a phone, tablet or TV box.
+    virtual bool isDesktop() const { return false; }
     // A touch seen this session: the host notes a finger on the screen, the game a press on its controls.
     bool wasTouchSeen() const { return touchSeen_; }
     void noteTouchSeen() { touchSeen_ = true; }

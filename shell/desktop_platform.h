@@ -27,9 +27,11 @@ class DesktopPlatform : public engine::Platform {
     bool quitRequested() const { return quitRequested_; }
     // Played with keys, a pad or the mouse: the on-screen controls wait for a touch (see SdlInput).
     bool hasTouchScreen() const override { return false; }
+    // Plays at 60 frames per second whatever DPI the monitor reports.
+    bool isDesktop() const override { return true; }
 
-    // A desktop monitor is about this dense; it picks the 60 fps rate only above 220, which no desktop
-    // reports, so the display's own figure is used when SDL knows it.
+    // A desktop monitor is about this dense; the display's own figure is used when SDL knows it. The frame
+    // rate does not follow it on a desktop (isDesktop).
     static constexpr int kDesktopDpi = 96;
 
   private:

@@ -36,7 +36,8 @@ void AppDelegate::setMainMenuSceneFactory(SceneFactory f) {
     mainMenuFactory() = std::move(f);
 }
 
-int AppDelegate::framesPerSecondFor(bool oldSystem, int dpi, bool tab4) {
+int AppDelegate::framesPerSecondFor(bool oldSystem, int dpi, bool tab4, bool desktop) {
+    if (desktop) return 60;
     return (oldSystem || dpi < 220 || tab4) ? 30 : 60;
 }
 
@@ -75,7 +76,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const int dpi = engine::platform().getDPI();
     stage.setDPI(dpi);
     engine::log("isOldAndroidVersion = %d; dpi = %d", oldSystem ? 1 : 0, dpi);
-    const int fps = framesPerSecondFor(oldSystem, dpi, tab4);
+    const int fps = framesPerSecondFor(oldSystem, dpi, tab4, engine::platform().isDesktop());
     engine::log("FPS = %dfps", fps);
     stage.setAnimationInterval(1.0 / fps);
 

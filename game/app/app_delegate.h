@@ -26,6 +26,7 @@ class AppDelegate {
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 
-    // 30 on old systems, below 220 dpi and on the slow tablet model; 60 otherwise.
-    static int framesPerSecondFor(bool oldSystem, int dpi, bool tab4);
+    // 30 on old systems, below 220 dpi and on the slow tablet model; 60 otherwise. The DPI rule singles out
+    // slow phones and tablets: a desktop, whose monitor reports about 96 dpi, always runs at 60.
+    static int framesPerSecondFor(bool oldSystem, int dpi, bool tab4, bool desktop = false);
 };

@@ -68,18 +68,25 @@ TEST_F(AppDelegateTest, FrameRateFromTheHostAndDpi) {
         int dpi;
         bool tab4, old;
         double interval;
+        bool desktop = false;
     };
     const Case cases[] = {{220, false, false, 1.0 / 60},
                           {219, false, false, 1.0 / 30},
                           {320, true, false, 1.0 / 30},
-                          {320, false, true, 1.0 / 30}};
+                          {320, false, true, 1.0 / 30},
+                          // A desktop monitor reports about 96 dpi; the desktop plays at 60 all the same.
+                          {96, false, false, 1.0 / 60, true},
+                          {96, false, false, 1.0 / 30, false},
+                          {0, false, false, 1.0 / 60, true}};
     for (const auto& c : cases) {
         platform->dpi = c.dpi;
+        platform->desktop = c.desktop;
         host.answer("Tumbo.isTab4", c.tab4);
         host.answer("NativeUtils.isOldAndroidVersion", c.old);
         engine::LogCapture log;
         launch(1920, 1080);
-        EXPECT_NEAR(engine::Stage::instance().getAnimationInterval(), c.interval, 1e-9) << c.dpi;
+        EXPECT_NEAR(engine::Stage::instance().getAnimationInterval(), c.interval, 1e-9)
+            << c.dpi << (c.desktop ? " desktop" : "");
         EXPECT_TRUE(log.contains("isOldAndroidVersion = " + std::to_string(c.old) +
                                  "; dpi = " + std::to_string(c.dpi)));
         EXPECT_TRUE(log.contains(c.interval > 0.02 ? "FPS = 30fps" : "FPS = 60fps"));

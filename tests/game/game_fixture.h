@@ -93,6 +93,7 @@ class FakePlatform : public engine::Platform {
     std::string getCurrentCountryCode() const override { return country; }
     int getDPI() const override { return dpi; }
     bool hasTouchScreen() const override { return touchScreen; }
+    bool isDesktop() const override { return desktop; }
     bool openUrl(const std::string& url) override {
         opened.push_back(url);
         return true;
@@ -106,6 +107,7 @@ class FakePlatform : public engine::Platform {
     std::string language = "en", country = "US";
     int dpi = 320;
     bool touchScreen = true;
+    bool desktop = false;
     std::vector<std::string> opened, videos;
     bool quitCalled = false;
 };
