@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)src.next();
     shell::Recording again;
     if (!shell::Recording::parse(r.serialize(), again, error)) __builtin_trap();
-    if (again.frames.size() != r.frames.size() || again.level != r.level || again.levelFile != r.levelFile)
+    if (again.frameCount != r.frameCount || again.events != r.events || again.level != r.level ||
+        again.levelFile != r.levelFile)
         __builtin_trap();
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/assets.h"
@@ -25,6 +27,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/stage.h"
+#include "engine/texture_cache.h"
 #include "game/app/app_delegate.h"
 #include "game/app/game.h"
 #include "game/host/host_callbacks.h"
@@ -33,7 +36,6 @@
 #include "shell/desktop_host.h"
 #include "shell/desktop_platform.h"
 #include "shell/engine_demo.h"
-#include "shell/frame_pacer.h"
 #include "shell/level_sense.h"
 #include "shell/sdl_audio.h"
 #include "shell/sdl_gl_context.h"
@@ -170,9 +172,15 @@ bool GameRunner::prepare() {
         options_.levelFile = replay_.levelFile;
         options_.mode = replay_.mode;
         options_.demo = replay_.demo;
+        options_.seed = replay_.seed;
+        if (replay_.width > 0) {
+            options_.width = replay_.width;
+            options_.height = replay_.height;
+        }
         if (options_.lang.empty()) options_.lang = replay_.lang;
         replaySource_ = std::make_unique<ReplaySource>(replay_);
     }
+    if (options_.noDraw) engine::TextureCache::setDecodeImages(false);
     if (!options_.bot.empty()) bot_ = createBot(options_.bot);
 
     if (!options_.levelFile.empty()) {
@@ -190,6 +198,9 @@ bool GameRunner::prepare() {
     recording_.mode = options_.mode;
     recording_.lang = options_.lang;
     recording_.demo = options_.demo;
+    recording_.seed = options_.seed;
+    recording_.width = options_.width;
+    recording_.height = options_.height;
 
     // Host services.
     engine::setPlatform(
@@ -234,38 +245,124 @@ bool GameRunner::startScene() {
     return true;
 }
 
-// Level N as the game builds it (background, level, in-level menu), or any level file with the base level
-// script on its own.
+std::string GameRunner::currentLevelHash(int level, const std::string& levelFile) {
+    if (!levelFile.empty()) {
+        std::ifstream f(levelFile, std::ios::binary);
+        if (!f) return {};
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        return hashLevelBytes(ss.str());
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.xml", level);
+    bool ok = false;
+    std::string bytes = engine::Assets::instance().readFile(name, &ok);
+    return ok ? hashLevelBytes(bytes) : std::string();
+}
+
+// Level N as the game builds it (background, level, in-level menu); a level file the same way, with no
+// script, so it gets the HUD, joints and named elements, and a restart after a loss rebuilds that file.
 bool GameRunner::startLevel() {
     auto& stage = engine::Stage::instance();
     Game* game = Game::sharedGame();
+    game->levelSeed = options_.seed;
+    const std::string hash = currentLevelHash(options_.level, options_.levelFile);
+    recording_.levelHash = hash;
+    if (!replay_.levelHash.empty() && replay_.levelHash != hash) {
+        stale_ = true;
+        std::fprintf(stderr,
+                     "tumbo: stale recording: %s was made on another version of %s (recorded %s, now %s); "
+                     "it is played, but what it does says nothing about this level: re-make or re-time it\n",
+                     options_.replay.c_str(),
+                     options_.levelFile.empty() ? ("level " + std::to_string(options_.level)).c_str()
+                                                : options_.levelFile.c_str(),
+                     replay_.levelHash.c_str(), hash.empty() ? "unreadable" : hash.c_str());
+    }
     engine::Ptr<engine::Scene> scene;
+    int number = options_.level;
     if (!options_.levelFile.empty()) {
-        engine::Ptr<Level> level = Level::createFromFile(options_.levelFile, 1);
-        if (!level || !level->world)
-            return fail("the level file " + options_.levelFile + " could not be built");
-        game->level = level.get();
-        game->levelNumber = level->number;
-        scene = engine::Scene::create();
-        scene->addChild(level);
+        game->levelFileOverride = options_.levelFile;
+        number = 1;
     } else {
+        game->levelFileOverride.clear();
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d.xml", options_.level);
         if (!engine::Assets::instance().isFileExist(name))
             return fail("there is no level " + std::to_string(options_.level) + ": " + name +
                         " is not in the game data");
-        scene = game->levelScene(options_.level);
-        if (!scene || !game->level || !game->level->world)
-            return fail("level " + std::to_string(options_.level) + " could not be built");
     }
+    scene = game->levelScene(number);
+    if (!scene || !game->level || !game->level->world)
+        return fail(options_.levelFile.empty() ? "level " + std::to_string(options_.level) + " could not be built"
+                                               : "the level file " + options_.levelFile + " could not be built");
     stage.runWithScene(scene);
     levelRun_ = true;
     stats_.scene = "level";
     stats_.hasLevel = true;
+    stats_.seed = options_.seed;
+    takeLevelFigures(*game->level);
     engine::log("shell: level %d built from %s with %d bodies", game->level->number,
                 options_.levelFile.empty() ? "its file" : options_.levelFile.c_str(),
                 game->level->world->get().GetBodyCount());
     return true;
+}
+
+void GameRunner::takeLevelFigures(const Level& level) {
+    const Game* game = Game::sharedGame();
+    stats_.level = level.number;
+    stats_.mode = game->gameMode == 1 ? "time" : "story";
+    // Committed and pending together: what the player holds at this moment (a win commits the pending).
+    stats_.score = game->levelScore + level.segmentScore;
+    stats_.maxScore = level.maxScore;
+    stats_.starsTaken = game->levelStars + level.segmentStars;
+    stats_.enemiesKilled = game->levelKills + level.segmentKills;
+    stats_.lastCheckpoint = game->checkPoint;
+    stats_.levelTime = game->levelTime;
+    // The level's stars, as createStars counts them: star1, star2, ... up to the first missing number.
+    int stars = 0;
+    for (int n = 1; n <= 30; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "star%d", n);
+        if (!level.root.child(name)) break;
+        ++stars;
+    }
+    stats_.starsTotal = stars;
+    stats_.scoreMedal = 0;
+    stats_.timeMedal = 0;
+    if (level.state == 1) {
+        // The medals of this win, as the game grades it (the stored ones may be better from earlier wins).
+        if (game->gameMode == 0)
+            stats_.scoreMedal = Game::scoreMedalFor(game->levelScore, level.maxScore);
+        else if (level.number >= 1 && level.number <= Game::kLevelCount)
+            stats_.timeMedal = Game::timeMedalFor(game->levelTime, game->levelTimeLimits[level.number - 1]);
+    }
+}
+
+void GameRunner::observeLevel() {
+    Level* level = currentLevel();
+    if (!level || won_) return;
+    if (level != watched_) {
+        // A new attempt: the level rebuilt after a loss (from its last checkpoint).
+        watched_ = level;
+        watchedLost_ = false;
+        if (stats_.deaths > 0) stats_.outcome = "running";
+    }
+    if (level->state == 1) {
+        won_ = true;
+        takeLevelFigures(*level);
+        stats_.outcome = "won";
+        engine::log("shell: level %d won at frame %ld (score %ld of %ld, time %.2f s, deaths %d)", level->number,
+                    frameIndex_ + 1, stats_.score, stats_.maxScore, stats_.levelTime, stats_.deaths);
+    } else if (level->state == 2 && !watchedLost_) {
+        watchedLost_ = true;
+        ++stats_.deaths;
+        takeLevelFigures(*level);
+        stats_.outcome = "lost";
+        engine::log("shell: level %d lost at frame %ld (death %d)", level->number, frameIndex_ + 1,
+                    stats_.deaths);
+    } else if (level->state == 0) {
+        takeLevelFigures(*level);
+    }
 }
 
 // The level being played: the game rebuilds it after a loss, so it is asked for each time.
@@ -335,7 +432,7 @@ bool GameRunner::frame(InputFrame in) {
     for (const auto& e : in.events)
         deliver(e);
     stats_.phase(Phase::Input).add(secondsSince(t0));
-    if (!options_.record.empty()) recording_.frames.push_back(in);
+    if (!options_.record.empty()) recording_.append(in);
 
     auto t1 = Clock::now();
     stage.tick(in.dt);
@@ -361,15 +458,7 @@ bool GameRunner::frame(InputFrame in) {
         stats_.phase(Phase::Physics).add(physicsTime);
     }
     stats_.phase(Phase::Objects).add(std::max(0.0, tick - render - physicsTime));
-    if (level && !outcomeDecided_ && level->state != 0) {
-        Game* game = Game::sharedGame();
-        stats_.outcome = level->state == 1 ? "won" : "lost";
-        stats_.score = game->levelScore;
-        stats_.levelTime = game->levelTime;
-        outcomeDecided_ = true;
-        engine::log("shell: level %d %s at frame %ld (score %ld, time %.2f s)", level->number,
-                    stats_.outcome.c_str(), frameIndex_ + 1, stats_.score, stats_.levelTime);
-    }
+    observeLevel();
     ++frameIndex_;
     stats_.frames = frameIndex_;
 
@@ -394,29 +483,36 @@ bool GameRunner::takeScreenshot() {
 
 int GameRunner::runHeadless() {
     auto& stage = engine::Stage::instance();
-    stage.setFrameSize(engine::Size(kDesignWidth, kDesignHeight));
+    const int width = options_.width > 0 ? options_.width : kDesignWidth;
+    const int height = options_.height > 0 ? options_.height : kDesignHeight;
+    stage.setFrameSize(engine::Size(float(width), float(height)));
     stage.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::NoBorder);
     stage.setDPI(DesktopPlatform::kDesktopDpi);
 
-    auto ctx = engine::EglHeadlessContext::create(kDesignWidth, kDesignHeight);
-    if (ctx && ctx->isValid()) {
-        renderer_ = std::make_unique<engine::Renderer>();
-        if (renderer_->init(ctx.get())) {
-            renderer_->setDesignSize(engine::Size(kDesignWidth, kDesignHeight));
-            renderer_->setViewport(0, 0, kDesignWidth, kDesignHeight);
-            stage.setRenderer(renderer_.get());
-            engine::log("headless: drawing off screen with %s", ctx->rendererName().c_str());
-        } else {
-            renderer_.reset();
-        }
-        headlessContext_ = std::move(ctx);
+    if (options_.noDraw) {
+        engine::log("headless: --no-draw: no GL, no pictures; physics, objects and sound bookkeeping only");
     } else {
-        std::string why = ctx ? ctx->getError() : std::string("no EGL");
-        if (!options_.screenshot.empty() || options_.screenshotEvery > 0)
-            return fail("cannot draw headless (" + why + "), so no screenshot can be taken"), 1;
-        engine::log("headless: no GL (%s); running without drawing", why.c_str());
+        auto ctx = engine::EglHeadlessContext::create(width, height);
+        if (ctx && ctx->isValid()) {
+            renderer_ = std::make_unique<engine::Renderer>();
+            if (renderer_->init(ctx.get())) {
+                renderer_->setViewport(0, 0, width, height);
+                stage.setRenderer(renderer_.get());
+                engine::log("headless: drawing off screen with %s", ctx->rendererName().c_str());
+            } else {
+                renderer_.reset();
+            }
+            headlessContext_ = std::move(ctx);
+        } else {
+            std::string why = ctx ? ctx->getError() : std::string("no EGL");
+            if (!options_.screenshot.empty() || options_.screenshotEvery > 0)
+                return fail("cannot draw headless (" + why + "), so no screenshot can be taken"), 1;
+            engine::log("headless: no GL (%s); running without drawing", why.c_str());
+        }
     }
     if (!startScene()) return 1;
+    // The launch sets the design size from the frame size (1024 wide, the height by the aspect ratio).
+    if (renderer_) renderer_->setDesignSize(stage.getWinSize());
 
     while (wantMoreFrames()) {
         InputFrame in;
@@ -464,7 +560,6 @@ int GameRunner::runWindow() {
 
     SdlInput input;
     input.openControllers();
-    FramePacer pacer;
     auto last = Clock::now();
     bool quit = false;
     std::vector<InputEvent> pending;
@@ -527,7 +622,10 @@ int GameRunner::runWindow() {
         }
         if (!frame(std::move(in))) break;
         window_->swap();
-        std::this_thread::sleep_for(pacer.waitAfterFrame(frameStart, Clock::now(), stage.getAnimationInterval()));
+        double interval = stage.getAnimationInterval();
+        if (!(interval > 0)) interval = 1.0 / 60;
+        double spent = secondsSince(frameStart);
+        if (spent < interval) std::this_thread::sleep_for(std::chrono::duration<double>(interval - spent));
     }
     input.closeControllers();
     return finish() ? 0 : 1;
@@ -551,14 +649,8 @@ void GameRunner::updateStateHash() {
         }
         stats_.stateHash = h.hex();
         stats_.stateHashOf = "physics";
-        Game* game = Game::sharedGame();
-        // Once the level is decided its figures are the ones of that moment (the game goes on to the
-        // next level or a restart).
-        if (!outcomeDecided_) {
-            stats_.outcome = level->state == 1 ? "won" : level->state == 2 ? "lost" : "running";
-            stats_.score = game->levelScore;
-            stats_.levelTime = game->levelTime;
-        }
+        // Once won, the figures are the ones of that moment (the game goes on to the next level).
+        observeLevel();
         return;
     }
     auto* scene = engine::Stage::instance().getRunningScene();
@@ -573,13 +665,18 @@ void GameRunner::updateStateHash() {
 bool GameRunner::finish() {
     bool ok = !failed_;
     updateStateHash();
+    if (stale_) {
+        // What a stale recording did is no verdict on the level: neither a win nor a loss.
+        stats_.playedOutcome = stats_.outcome;
+        stats_.outcome = "stale";
+    }
     // A run closed before its last frame still leaves its picture.
     if (!options_.screenshot.empty() && !takeScreenshot())
         ok = fail("cannot write the screenshot " + options_.screenshot);
     std::string error;
     if (!options_.record.empty()) {
         if (recording_.save(options_.record, error))
-            std::printf("tumbo: recording of %zu frames written to %s\n", recording_.frames.size(),
+            std::printf("tumbo: recording of %ld frames written to %s\n", recording_.frameCount,
                         options_.record.c_str());
         else
             ok = fail(error);
@@ -591,7 +688,26 @@ bool GameRunner::finish() {
     return ok;
 }
 
+int GameRunner::retime() {
+    Recording r;
+    std::string error;
+    if (!Recording::load(options_.retime, r, error)) return fail(error), 1;
+    shiftRecording(r, options_.retimeFrom, options_.retimeBy);
+    // Stamped with the level file as it is now: the author re-timed it for this version.
+    std::string assets = options_.assetsDir.empty() ? std::string(TUMBO_BUILD_ASSET_DIR) : options_.assetsDir;
+    engine::Assets::instance().setResourceRoot(assets);
+    engine::Assets::instance().setSearchPaths({"Physics"});
+    const std::string hash = currentLevelHash(r.level, r.levelFile);
+    if (hash.empty()) return fail("retime: cannot read the level of " + options_.retime + " to stamp its hash"), 1;
+    r.levelHash = hash;
+    if (!r.save(options_.retime, error)) return fail(error), 1;
+    std::printf("tumbo: %s re-timed: events from frame %ld moved by %ld; %ld frames; level hash %s\n",
+                options_.retime.c_str(), options_.retimeFrom, options_.retimeBy, r.frameCount, hash.c_str());
+    return 0;
+}
+
 int GameRunner::run() {
+    if (!options_.retime.empty()) return retime();
     if (!options_.headless && !hasDisplay()) {
         engine::log("shell: no display; running headless");
         options_.headless = true;
@@ -610,6 +726,7 @@ int GameRunner::run() {
     if (options_.headless && options_.frames < 0 && options_.replay.empty())
         engine::log("shell: headless without --frames: runs until the game ends (Ctrl+C stops it cleanly)");
     int rc = options_.headless ? runHeadless() : runWindow();
+    if (rc == 0 && stale_) rc = kExitStale;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (interrupted) engine::log("shell: interrupted after %ld frames", stats_.frames);

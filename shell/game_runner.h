@@ -42,7 +42,12 @@ class GameRunner {
     // True when a window can be tried: a display named in the environment.
     static bool hasDisplay();
 
+    // The hash of the level a run plays (level N's shipped file, or the --level-file), "" when unreadable.
+    // Needs the game's search paths (after the launch).
+    static std::string currentLevelHash(int level, const std::string& levelFile);
+
   private:
+    int retime();
     bool prepare();
     bool startScene();
     bool startLevel();
@@ -54,6 +59,9 @@ class GameRunner {
     void deliver(const InputEvent& e);
     void botInput(std::vector<InputEvent>& out);
     void updateStateHash();
+    // Follows the level through restarts after a loss; the outcome is the final one.
+    void observeLevel();
+    void takeLevelFigures(const Level& level);
     bool finish();
     bool takeScreenshot();
     bool fail(const std::string& message);
@@ -68,7 +76,10 @@ class GameRunner {
     std::unique_ptr<AppDelegate> app_;
     engine::Ptr<EngineDemo> demo_;
     bool levelRun_ = false;
-    bool outcomeDecided_ = false;  // the started level was won or lost
+    bool won_ = false;                // the started level was won: its figures are final
+    const Level* watched_ = nullptr;  // the attempt being followed (not owned; compared only)
+    bool watchedLost_ = false;
+    bool stale_ = false;  // the replayed recording was made on another version of the level file
     std::unique_ptr<engine::GLContext> headlessContext_;
     std::unique_ptr<SdlGLContext> window_;
     std::unique_ptr<engine::Renderer> renderer_;

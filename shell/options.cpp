@@ -8,13 +8,12 @@
 #include <map>
 
 #include "shell/bot.h"
+#include "shell/recording.h"
 
 namespace shell {
 namespace {
 
 constexpr int kLastLevel = 75;
-// A frame longer than this is a typo, not a frame (the physics clamps its step far below it anyway).
-constexpr float kMaxDt = 0.5f;
 
 bool parseLong(const std::string& s, long& out) {
     if (s.empty()) return false;
@@ -66,6 +65,21 @@ bool validLang(const std::string& s) {
     return j == s.size() && j - i - 1 == 2;
 }
 
+// The language part of a code ("pt" of "pt-BR"), lower case; the country part as given.
+std::string languagePart(const std::string& code) {
+    std::string l = code.substr(0, code.find_first_of("_-"));
+    for (char& c : l)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+}
+
+std::string knownLanguageList() {
+    std::string known;
+    for (const auto& n : knownLanguages())
+        known += (known.empty() ? "" : ", ") + n;
+    return known;
+}
+
 struct OptionRule {
     bool takesValue;
     std::function<std::string(Options&, const std::string&)> apply;  // returns an error or ""
@@ -113,11 +127,35 @@ const std::map<std::string, OptionRule>& optionRules() {
          {true,
           [](Options& o, const std::string& v) {
               float f = 0;
-              if (!parseFloat(v, f) || f <= 0 || f > kMaxDt)
-                  return "--dt wants seconds per frame above 0 and at most 0.5 (e.g. 0.0166667 or 1/60), got "
-                         "'" +
-                         v + "'";
+              if (!parseFloat(v, f) || !isValidFrameTime(f))
+                  return std::string("--dt wants ") + kFrameTimeRule + " (e.g. 0.0166667 or 1/60), got '" + v +
+                         "'";
               o.dt = f;
+              return std::string();
+          }}},
+        {"--no-draw",
+         {false,
+          [](Options& o, const std::string&) {
+              o.noDraw = true;
+              o.headless = true;
+              return std::string();
+          }}},
+        {"--size",
+         {true,
+          [](Options& o, const std::string& v) {
+              if (!parseSize(v, o.width, o.height))
+                  return std::string("--size wants ") + kSizeRule + ", got '" + v + "'";
+              o.headless = true;
+              return std::string();
+          }}},
+        {"--seed",
+         {true,
+          [](Options& o, const std::string& v) {
+              long n = 0;
+              if (!parseLong(v, n) || n < 0 || n > 0xffffffffL)
+                  return "--seed wants a whole number from 0 to 4294967295, got '" + v + "'";
+              o.seed = static_cast<uint32_t>(n);
+              o.seedGiven = true;
               return std::string();
           }}},
         {"--level",
@@ -157,6 +195,11 @@ const std::map<std::string, OptionRule>& optionRules() {
           [](Options& o, const std::string& v) {
               if (!validLang(v))
                   return "--lang wants a language code such as en, fr or pt_BR, got '" + v + "'";
+              // A code the game has no texts for would fall back to English without a word.
+              bool known = false;
+              for (const auto& k : knownLanguages())
+                  known = known || languagePart(k) == languagePart(v);
+              if (!known) return "--lang: the game has no language '" + v + "' (known: " + knownLanguageList() + ")";
               o.lang = v;
               return std::string();
           }}},
@@ -195,6 +238,13 @@ const std::map<std::string, OptionRule>& optionRules() {
 
 }  // namespace
 
+const std::vector<std::string>& knownLanguages() {
+    // The game's languages (its strings files), by the codes a device reports.
+    static const std::vector<std::string> codes = {"en", "zh_CN", "zh_TW", "fr", "it", "de", "es", "ru",
+                                                   "ko", "ja", "pt_PT", "pt_BR", "nl", "tr", "ar", "hi"};
+    return codes;
+}
+
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     auto fail = [&r](std::string msg) {
@@ -213,6 +263,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 arg = arg.substr(0, eq);
                 inlineValue = true;
             }
+        }
+        if (arg == "--retime") {
+            // Three values: the file, the first frame to move, and by how many frames.
+            const char* usage = "--retime wants three values: --retime FILE FROM-FRAME DELTA (e.g. run.rec 300 -12)";
+            if (inlineValue || i + 3 >= args.size()) return fail(usage);
+            long from = 0, by = 0;
+            if (args[i + 1].empty() || !parseLong(args[i + 2], from) || from < 0 || !parseLong(args[i + 3], by) ||
+                by < -Recording::kMaxFrames || by > Recording::kMaxFrames)
+                return fail(usage);
+            r.options.retime = args[i + 1];
+            r.options.retimeFrom = from;
+            r.options.retimeBy = by;
+            i += 3;
+            continue;
         }
         if (arg == "--screenshot-every") {
             // Two values: every K frames, into DIR.
@@ -260,6 +324,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return fail("--bot and --replay exclude each other: the replay is the input");
     if (o.demo && (o.level != 0 || !o.levelFile.empty()))
         return fail("--demo runs no level: leave out --level and --level-file");
+    if (!o.retime.empty()) {
+        if (!o.replay.empty() || !o.record.empty() || o.level != 0 || !o.levelFile.empty() || o.demo ||
+            !o.bot.empty())
+            return fail("--retime edits a recording and plays nothing: give it alone");
+        return r;
+    }
+    if (o.noDraw && (!o.screenshot.empty() || o.screenshotEvery > 0))
+        return fail("--no-draw draws nothing, so it takes no screenshot: leave out --screenshot(-every)");
+    if (!o.replay.empty() && o.seedGiven) return fail("--replay takes the seed from the recording; leave out --seed");
     if (!o.replay.empty() && (o.level != 0 || !o.levelFile.empty() || o.modeGiven || o.demo))
         return fail(
             "--replay takes the level and mode from the recording; leave out --level, --level-file and "
@@ -277,6 +350,11 @@ Runs Tumbo: a window where there is a display, otherwise a headless run.
   --headless               no window: draw off screen, each frame one step of --dt
                            (chosen automatically when there is no display)
   --dt SECONDS             length of a headless frame (default 1/60; '1/30' works too)
+  --no-draw                headless without any drawing: no GL, no pictures decoded (sizes kept);
+                           physics, objects and sound bookkeeping only, for fast replays and bots
+  --size WxH               headless frame size in pixels (default 1024x576; the design is 1024
+                           points wide, its height by the aspect ratio: 1024x768 is a 4:3 screen)
+  --seed N                 the attempt's seed, where every random draw of a level comes from (default 1)
   --level N                start level N (1-75)
   --mode story|time        story mode (score medal) or time trial (default story)
   --level-file PATH        play any level file with the base level script
@@ -288,12 +366,23 @@ Runs Tumbo: a window where there is a display, otherwise a headless run.
   --screenshot FILE.png    write the last frame to FILE.png
   --screenshot-every K DIR write every K-th frame into DIR
   --record FILE            write the inputs and frame times of this run to FILE
-  --replay FILE            play a recording again (its level, mode, inputs and frame times)
+  --replay FILE            play a recording again (its level, mode, seed, size, inputs and frame
+                           times); a recording of a level file that changed since is reported as a
+                           "stale recording" (exit code 3), not as a loss
+  --retime FILE FROM DELTA move every event of recording FILE at or after frame FROM by DELTA frames
+                           (negative: earlier), stamp it with the current level file's hash and write
+                           it back; plays nothing. Re-timing a run after a level changed: replay with
+                           --no-draw --stats, move the events that miss, replay again
   --demo                   run the engine demo scene instead of the game (engine and shell check)
   --bot NAME               let a built-in player steer (right: hold right, jump when blocked or at an edge)
-  --stats FILE.json        at the end write frames, outcome, score, level time, physics hash and frame costs
+  --stats FILE.json        at the end write frames, the level's final outcome (a death, then a win from
+                           a checkpoint, is "won" with deaths 1), level, mode, score and max_score,
+                           score_medal, time_medal, stars taken and total, enemies killed, deaths,
+                           last checkpoint, level time, physics hash and frame costs
 
-Exit codes: 0 done, 1 the run failed (missing level, unreadable file, ...), 2 bad arguments.
+Recordings are text, one event a line ("@FRAME key-down CODE"), and can be edited by hand.
+Exit codes: 0 done, 1 the run failed (missing level, unreadable file, ...), 2 bad arguments,
+3 stale recording.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "shell/run_stats.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -87,7 +88,9 @@ std::string jsonString(const std::string& s) {
     }
     return out + "\"";
 }
+// JSON has no NaN or infinity: a number that is not finite is written as null.
 std::string num(double v) {
+    if (!std::isfinite(v)) return "null";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", v);
     return buf;
@@ -100,8 +103,20 @@ std::string RunStats::toJson() const {
     o << "\"frames\": " << frames;
     o << ", \"scene\": " << jsonString(scene);
     o << ", \"outcome\": " << jsonString(outcome);
+    if (!playedOutcome.empty()) o << ", \"played_outcome\": " << jsonString(playedOutcome);
     if (hasLevel) {
+        o << ", \"level\": " << level;
+        o << ", \"mode\": " << jsonString(mode);
+        o << ", \"seed\": " << seed;
         o << ", \"score\": " << score;
+        o << ", \"max_score\": " << maxScore;
+        o << ", \"score_medal\": " << scoreMedal;
+        o << ", \"time_medal\": " << timeMedal;
+        o << ", \"stars_taken\": " << starsTaken;
+        o << ", \"stars_total\": " << starsTotal;
+        o << ", \"enemies_killed\": " << enemiesKilled;
+        o << ", \"deaths\": " << deaths;
+        o << ", \"last_checkpoint\": " << lastCheckpoint;
         o << ", \"level_time\": " << num(levelTime);
     } else {
         o << ", \"score\": null, \"level_time\": null";

@@ -37,10 +37,23 @@ class StateHash {
 
 struct RunStats {
     long frames = 0;
-    std::string outcome = "running";  // "won", "lost", "running"
+    // The level's final outcome: "won", "lost", "running"; "stale" for a replay of a level file that
+    // changed since the recording was made (what it did then is playedOutcome).
+    std::string outcome = "running";
+    std::string playedOutcome;
     bool hasLevel = false;
+    int level = 0;
+    std::string mode;  // "story", "time"
     long score = 0;
+    long maxScore = 0;
+    int scoreMedal = 0;  // 0 none .. 3 gold; only a won level earns one
+    int timeMedal = 0;
+    int starsTaken = 0, starsTotal = 0;
+    int enemiesKilled = 0;
+    int deaths = 0;
+    int lastCheckpoint = 0;
     double levelTime = 0;
+    uint32_t seed = 0;
     int bodies = 0;
     std::string stateHash;    // hex; empty when nothing ran
     std::string stateHashOf;  // "physics" (bodies) or "scene-graph" (node transforms, when no physics runs)

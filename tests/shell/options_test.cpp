@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
+
+#include "game/app/game.h"
 
 using shell::GameMode;
 using shell::parseOptions;
@@ -48,7 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--level 3 --level-file x.xml", "exclude each other"},
         BadCase{"--record a --replay b", "exclude each other"},
         BadCase{"--bot right --replay b", "exclude each other"},
-        BadCase{"--replay r.txt --level 2", "from the recording"}));
+        BadCase{"--replay r.txt --level 2", "from the recording"},
+        // A code the game has no texts for names the ones it has, instead of falling back to English.
+        BadCase{"--lang jp", "no language 'jp' (known: en, zh_CN"}, BadCase{"--lang xx_YY", "ja, pt_PT"},
+        BadCase{"--size 1024", "--size wants"}, BadCase{"--size 0x576", "--size wants"},
+        BadCase{"--size 1024x-5", "--size wants"}, BadCase{"--size 99999x576", "--size wants"},
+        BadCase{"--seed -1", "--seed wants"}, BadCase{"--seed 4294967296", "--seed wants"},
+        BadCase{"--no-draw --screenshot a.png", "takes no screenshot"},
+        BadCase{"--no-draw --screenshot-every 5 d", "takes no screenshot"},
+        BadCase{"--replay r.rec --seed 3", "seed from the recording"},
+        BadCase{"--retime r.rec 10", "three values"}, BadCase{"--retime r.rec x 5", "three values"},
+        BadCase{"--retime r.rec 10 5 --level 3", "give it alone"}));
 
 TEST(Options, DefaultsWithoutArguments) {
     auto r = parseOptions({});
@@ -82,6 +95,37 @@ TEST(Options, EveryOptionIsTaken) {
     EXPECT_EQ(o.record, "rec.txt");
     EXPECT_EQ(o.bot, "right");
     EXPECT_EQ(o.stats, "s.json");
+}
+
+TEST(Options, HeadlessRunOptions) {
+    auto r = parseOptions(split("--no-draw --size 1024x768 --seed 4294967295 --level 3 --lang zh-TW"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.options.noDraw);
+    EXPECT_TRUE(r.options.headless);  // no drawing implies no window
+    EXPECT_EQ(r.options.width, 1024);
+    EXPECT_EQ(r.options.height, 768);
+    EXPECT_EQ(r.options.seed, 4294967295u);
+    EXPECT_EQ(r.options.lang, "zh-TW");
+    auto retime = parseOptions(split("--retime run.rec 300 -12"));
+    ASSERT_TRUE(retime.ok()) << retime.error;
+    EXPECT_EQ(retime.options.retime, "run.rec");
+    EXPECT_EQ(retime.options.retimeFrom, 300);
+    EXPECT_EQ(retime.options.retimeBy, -12);
+}
+
+TEST(Options, EveryKnownLanguageIsOneTheGameHasTextsFor) {
+    // The list the command line checks against and the game's own language table must not drift apart:
+    // each code other than English picks a language of its own.
+    std::set<int> numbers;
+    for (const auto& code : shell::knownLanguages()) {
+        auto parsed = parseOptions({"--lang", code});
+        EXPECT_TRUE(parsed.ok()) << code << ": " << parsed.error;
+        auto sep = code.find('_');
+        const std::string lang = code.substr(0, sep);
+        const std::string country = sep == std::string::npos ? "" : code.substr(sep + 1);
+        numbers.insert(Game::languageNumberFor(lang, country));
+    }
+    EXPECT_EQ(numbers.size(), shell::knownLanguages().size());
 }
 
 TEST(Options, ValuesAfterAnEqualsSignAndPathsAsGiven) {

@@ -14,75 +14,11 @@
 
 #include "engine/image.h"
 #include "shell/recording.h"
-
-extern char** environ;
-
-namespace fs = std::filesystem;
+#include "tumbo_process.h"
 
 namespace {
 
-// The test binary lives in <build>/tests, the game in <build>/shell.
-std::string tumboPath() {
-    fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
-    for (const char* rel : {"../shell/tumbo", "../../shell/tumbo"}) {
-        fs::path p = self / rel;
-        if (fs::exists(p)) return fs::canonical(p).string();
-    }
-    return {};
-}
-
-struct Result {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-Result runTumbo(const std::vector<std::string>& args, const fs::path& outFile,
-                const std::vector<std::string>& extraEnv = {}) {
-    std::vector<std::string> argv = {tumboPath()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    std::vector<std::string> env(extraEnv);
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    std::vector<char*> cenv;
-    for (auto& e : env)
-        cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    pid_t pid = 0;
-    Result r;
-    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) != 0) return r;
-    posix_spawn_file_actions_destroy(&fa);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(outFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.output = ss.str();
-    return r;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string jsonField(const std::string& json, const std::string& key) {
-    auto k = json.find("\"" + key + "\": ");
-    if (k == std::string::npos) return {};
-    auto start = k + key.size() + 4;
-    auto end = json.find_first_of(",}", start);
-    return json.substr(start, end - start);
-}
+using namespace tumbo_test;
 
 class TumboBinary : public ::testing::Test {
   protected:
@@ -133,12 +69,12 @@ TEST_F(TumboBinary, ARecordingReplaysToTheSameStateTwice) {
     shell::Recording r;
     std::string error;
     ASSERT_TRUE(shell::Recording::load(rec.string(), r, error)) << error;
-    ASSERT_EQ(r.frames.size(), 120u);
+    ASSERT_EQ(r.frameCount, 120);
     EXPECT_TRUE(r.demo);
-    EXPECT_EQ(r.frames[0].dt, 1.0f / 50);
+    EXPECT_EQ(r.frame(0).dt, 1.0f / 50);
     // The bot presses right as soon as the scene is on stage, after the first tick.
-    EXPECT_TRUE(r.frames[0].events.empty());
-    EXPECT_EQ(r.frames[1].events, (std::vector{shell::InputEvent::key(true, 22)}));
+    EXPECT_TRUE(r.frame(0).events.empty());
+    EXPECT_EQ(r.frame(1).events, (std::vector{shell::InputEvent::key(true, 22)}));
 
     auto a = jsonField(readFile(dir / "a.json"), "state_hash");
     ASSERT_FALSE(a.empty());
