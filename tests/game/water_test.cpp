@@ -281,3 +281,30 @@ TEST_F(Waters, ABodyDestroyedInTheWaterLeavesItsControllerFirst) {
 
 }  // namespace
 }  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// The fixture level, built without a script: its "water1" becomes a Water by the factory table.
+TEST_F(Waters, ALevelFileWithAPondBuildsItsWaterByName) {
+    level = Level::createFromFile(std::string(TUMBO_FIXTURE_DIR) + "/levels/water_and_pits.xml", 1);
+    buildNamedElementsGenerically(*level);
+    stage(level.get());
+    auto* water = dynamic_cast<Water*>(level->getBodyObject(level->getBody("water1")));
+    ASSERT_NE(water, nullptr);
+    const float surface = water->controller->settings.surfaceOffset;
+    run(180);
+    for (const char* plank : {"plank1", "plank2", "plank3"}) {
+        b2Body* b = level->getBody(plank);
+        EXPECT_TRUE(water->controller->isAttached(b)) << plank;
+        EXPECT_NEAR(b->GetPosition().y, surface, 0.2f) << plank;  // afloat
+    }
+    b2Body* stone = level->getBody("stone1");
+    EXPECT_TRUE(water->controller->isAttached(stone));
+    EXPECT_LT(stone->GetPosition().y, surface - 0.6f);  // on the bed
+    EXPECT_EQ(splashes(), 1);                           // the stone, dropped in; the planks started there
+    EXPECT_TRUE(level->player->alive);
+}
+
+}  // namespace
+}  // namespace game_test

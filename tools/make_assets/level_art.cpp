@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 
+#include "game/mechanisms/water_scale.h"
 #include "tools/make_assets/art_table.h"
 #include "tools/make_assets/atlas.h"
 #include "tools/make_assets/jobs.h"
@@ -189,27 +190,77 @@ void shapePath(cairo_t* cr, const Shape& s) {
     if (s.closed) cairo_close_path(cr);
 }
 
+// ----- water -----
+// The water is see-through, so what floats in it (drawn behind it) shows its wet part: light blue under the
+// surface deepening to dark blue at the bottom, with faint light streaks.
+void paintWaterBody(cairo_t* cr, const Shape& s) {
+    double x0, y0, x1, y1;
+    shapePath(cr, s);
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_pattern_t* depth = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgba(depth, 0, 0.36, 0.70, 0.96, 0.50);
+    cairo_pattern_add_color_stop_rgba(depth, std::min(1.0, 60 / std::max(1.0, y1 - y0)), 0.16, 0.47, 0.84,
+                                      0.62);
+    cairo_pattern_add_color_stop_rgba(depth, 1, 0.05, 0.22, 0.52, 0.78);
+    cairo_set_source(cr, depth);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(depth);
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_set_line_width(cr, 2);
+    for (double y = y0 + 22, k = 0; y < y1 - 6; y += 26, ++k) {
+        cairo_new_path(cr);
+        for (double x = x0 + std::fmod(k * 37, 90); x < x1; x += 140) {
+            cairo_move_to(cr, x, y);
+            cairo_curve_to(cr, x + 15, y - 3, x + 30, y + 3, x + 45, y);
+        }
+        setColor(cr, {1, 1, 1}, 0.16);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+    cairo_new_path(cr);
+}
+
+// One frame of the animated surface: a pale band with a white crest along the top of the water, its swell
+// moved by the frame (the animation plays 1 to 10 and back, so the swell sways to and fro).
+void paintWaterSurface(cairo_t* cr, const ElementArt& a, int waveFrame) {
+    double top = 1e9, left = 1e9, right = -1e9;
+    for (const Shape& s : a.shapes)
+        for (const Pt& p : s.pts)
+            top = std::min(top, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
+    if (top > 1e8) return;
+    const double ph = waveFrame * 2 * kPi / 10;
+    auto crest = [&](double x) {
+        return top + 3 + 2.5 * std::sin(x / 17 + ph) + 1.2 * std::sin(x / 7 - 2 * ph);
+    };
+    cairo_move_to(cr, left, crest(left));
+    for (double x = left; x <= right; x += 2)
+        cairo_line_to(cr, x, crest(x));
+    cairo_line_to(cr, right, crest(right));
+    cairo_line_to(cr, right, top + 13);
+    cairo_line_to(cr, left, top + 13);
+    cairo_close_path(cr);
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, top, 0, top + 13);
+    cairo_pattern_add_color_stop_rgba(band, 0, 0.80, 0.92, 1.0, 0.95);
+    cairo_pattern_add_color_stop_rgba(band, 1, 0.55, 0.80, 0.98, 0.0);
+    cairo_set_source(cr, band);
+    cairo_fill(cr);
+    cairo_pattern_destroy(band);
+    cairo_move_to(cr, left, crest(left));
+    for (double x = left; x <= right; x += 2)
+        cairo_line_to(cr, x, crest(x));
+    cairo_set_line_width(cr, 2);
+    setColor(cr, {1, 1, 1}, 0.9);
+    cairo_stroke(cr);
+}
+
 // The whole picture of an element; waveFrame > 0 draws its water surface frame instead.
 void paintElement(cairo_t* cr, const ElementArt& a, int waveFrame) {
     cairo_translate(cr, a.ox, a.oy);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     if (waveFrame > 0) {
-        // The surface: a light wavy band along the top of the water, moving with the frame.
-        double top = 1e9, left = 1e9, right = -1e9;
-        for (const Shape& s : a.shapes)
-            for (const Pt& p : s.pts)
-                top = std::min(top, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
-        if (top > 1e8) return;
-        double ph = waveFrame * 2 * kPi / 10;
-        cairo_move_to(cr, left, top + 6);
-        for (double x = left; x <= right; x += 4)
-            cairo_line_to(cr, x, top + 4 + 3 * std::sin(x / 18 + ph));
-        cairo_line_to(cr, right, top + 12);
-        cairo_line_to(cr, left, top + 12);
-        cairo_close_path(cr);
-        setColor(cr, hexColor(0xbbdefb), 0.85);
-        cairo_fill(cr);
+        paintWaterSurface(cr, a, waveFrame);
         return;
     }
     for (const Shape& s : a.shapes) {
@@ -226,11 +277,7 @@ void paintElement(cairo_t* cr, const ElementArt& a, int waveFrame) {
             continue;
         }
         if (a.style == kWater) {
-            setColor(cr, a.color, 0.45);
-            cairo_fill_preserve(cr);
-            setColor(cr, hexColor(0x0d47a1), 0.6);
-            cairo_set_line_width(cr, 2);
-            cairo_stroke(cr);
+            paintWaterBody(cr, s);
             continue;
         }
         fillAndOutline(cr, a.color);
@@ -340,6 +387,15 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
         auto a = std::make_shared<ElementArt>();
         a->frame = frame;
         a->shapes = readShapes(e, vol);
+        if (styleFor(frame) == kWater) {
+            // Some levels show their water enlarged: drawn smaller by as much, it covers its body on screen.
+            const double f = waterSpriteScale(n, name);
+            for (Shape& s : a->shapes) {
+                for (Pt& p : s.pts)
+                    p.x /= f, p.y /= f;
+                s.r /= f;
+            }
+        }
         a->style = styleFor(frame);
         a->color = colorFor(a->style, frame);
         a->waves = a->style == kWater && hasPrefix(name, "water") && !a->shapes.empty();
