@@ -59,6 +59,9 @@ constexpr float kReachSampleStep = 0.25f;
 // last frame's step.
 constexpr float kReachSlack = 0.15f;
 
+// A circle or edge smaller than one file unit has no size the ball could meet: the element gave no geometry.
+constexpr float kMinShape = kFileUnit / PTM_RATIO;
+
 // ---------- props the game itself starts off screen ----------
 
 struct OffScreenProp {
@@ -117,6 +120,7 @@ class Checker {
     void viewPoints();
     void outsideFrame();
     void staticOverlaps();
+    void shapelessBodies();
     void starsAndCheckPoints();
     void starReach();
 
@@ -280,6 +284,32 @@ void Checker::staticOverlaps() {
         }
 }
 
+void Checker::shapelessBodies() {
+    for (b2Body* b : bodies()) {
+        bool sized = false;
+        for (const b2Fixture* f = b->GetFixtureList(); f && !sized; f = f->GetNext()) {
+            switch (f->GetType()) {
+                case b2Shape::e_circle:
+                    sized = f->GetShape()->m_radius >= kMinShape;
+                    break;
+                case b2Shape::e_edge: {
+                    const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+                    sized = b2Distance(e->m_vertex1, e->m_vertex2) >= kMinShape;
+                    break;
+                }
+                default:
+                    sized = true;  // polygons too small for Box2D are refused when they are read
+                    break;
+            }
+        }
+        if (!sized)
+            add(Severity::Warning, "shapeless-body",
+                format("%s at %s has no shape of any size: its element gives no \"geom\" with vertices or "
+                       "\"radius\"",
+                       nameOf(b).c_str(), at(b->GetPosition()).c_str()));
+    }
+}
+
 float Checker::ballRadius() const {
     if (b2Body* ball = level_.playerBody())
         for (const b2Fixture* f = ball->GetFixtureList(); f; f = f->GetNext())
@@ -441,6 +471,8 @@ CheckSession::CheckSession(const std::string& assetDir, engine::Size design) : d
     engine::Assets::instance().setResourceRoot(assetDir);
     engine::Assets::instance().setSearchPaths({"Graphics/GraphicsMedium", "Fonts/FontsMedium", "Music",
                                                "Sounds", "Localization", "Particles", "Physics"});
+    decodedImages_ = engine::TextureCache::decodesImages();
+    engine::TextureCache::setDecodeImages(false);
     engine::TextureCache::resetInstance();
     engine::FrameCache::resetInstance();
     engine::AnimationCache::resetInstance();
@@ -472,6 +504,7 @@ CheckSession::~CheckSession() {
     engine::BitmapFontCache::resetInstance();
     engine::Stage::resetInstance();
     engine::Assets::resetInstance();
+    engine::TextureCache::setDecodeImages(decodedImages_);
     if (!tempDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tempDir_, ec);
@@ -516,6 +549,7 @@ LevelReport CheckSession::check(const CheckRequest& request) {
     checker.viewPoints();
     checker.outsideFrame();
     checker.staticOverlaps();
+    checker.shapelessBodies();
     checker.starsAndCheckPoints();
     checker.starReach();
 

@@ -352,6 +352,14 @@ void Painter::sprites() {
         cairo_close_path(cr_);
         color(cr_, kSpriteBox, 0.8);
         cairo_stroke(cr_);
+        // Pictures without a body of their name (decor, enemies not made yet) are named by their box.
+        const std::string& name = s->getUserData();
+        if (!name.empty() && !level_.getBody(name) && size.width * scale_ > 24) {
+            cairo_set_dash(cr_, nullptr, 0, 0);
+            label(px(std::min({q[0].x, q[1].x, q[2].x, q[3].x})) + 2,
+                  py(std::max({q[0].y, q[1].y, q[2].y, q[3].y})) - 3, name, kSpriteBox);
+            cairo_set_dash(cr_, dashes, 2, 0);
+        }
     }
     cairo_set_dash(cr_, nullptr, 0, 0);
 }
