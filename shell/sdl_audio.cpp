@@ -14,9 +14,27 @@ namespace {
 
 constexpr int kChannels = 32;
 
+// Headroom: every voice (the music and each effect) is mixed at a quarter of its level, so the mixer's
+// own sum of up to four full-scale voices never saturates; after the mix the output is doubled back, a
+// single full-scale voice coming out at half scale (6 dB of headroom), and a soft limiter bends whatever
+// rises above the knee towards the ceiling, so a loud effect over the music never hits full scale.
+constexpr float kVoiceGain = 0.25f;
+constexpr float kMakeUp = 2.0f;
+constexpr float kKnee = 0.7f;
+constexpr float kCeiling = 0.95f;
+
 int mixVolume(float v) {
     if (!(v >= 0)) v = 0;  // NaN too
-    return static_cast<int>(std::lround(std::min(v, 1.0f) * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(std::min(v, 1.0f) * MIX_MAX_VOLUME * kVoiceGain));
+}
+
+// One sample of the mixed output (a share of full scale) through the make-up gain and the limiter.
+float limit(float x) {
+    x *= kMakeUp;
+    const float a = std::abs(x);
+    if (a <= kKnee) return x;
+    const float bent = kKnee + (kCeiling - kKnee) * std::tanh((a - kKnee) / (kCeiling - kKnee));
+    return x < 0 ? -bent : bent;
 }
 
 float clampVolume(float v) {
@@ -45,7 +63,32 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
     a->open_ = true;
     int n = Mix_AllocateChannels(kChannels);
     a->channelIds_.assign(static_cast<size_t>(std::max(n, 0)), 0);
+    Mix_SetPostMix(&SdlAudio::afterMix, a.get());
     return a;
+}
+
+void SdlAudio::afterMix(void* self, uint8_t* stream, int bytes) {
+    // The device was opened with MIX_DEFAULT_FORMAT: native 16-bit samples.
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    const int count = bytes / 2;
+    int peak = 0;
+    for (int i = 0; i < count; ++i) {
+        const float out = limit(samples[i] / 32768.0f);
+        samples[i] = static_cast<int16_t>(std::lround(out * 32767.0f));
+        peak = std::max(peak, std::abs(int(samples[i])));
+    }
+    auto* audio = static_cast<SdlAudio*>(self);
+    int seen = audio->peak_.load(std::memory_order_relaxed);
+    while (peak > seen && !audio->peak_.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
+    }
+}
+
+float SdlAudio::outputPeak() const {
+    return peak_.load(std::memory_order_relaxed) / 32767.0f;
+}
+
+void SdlAudio::resetOutputPeak() {
+    peak_.store(0, std::memory_order_relaxed);
 }
 
 SdlAudio::~SdlAudio() {
@@ -54,6 +97,7 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::end() {
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     freeMusic();

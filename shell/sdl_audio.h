@@ -2,6 +2,8 @@
 // The desktop's sound engine on SDL2_mixer (Ogg Vorbis): effects decoded once per name and played on
 // mixer channels, one looping background music. Names are resolved and read through engine::Assets.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +46,9 @@ class SdlAudio : public engine::Audio {
 
     // The channel an effect id plays on, -1 when it is no longer playing (for tests).
     int channelOf(unsigned id) const;
+    // The loudest sample the mixer put out since the last reset, as a share of full scale.
+    float outputPeak() const;
+    void resetOutputPeak();
 
   private:
     SdlAudio() = default;
@@ -63,6 +68,9 @@ class SdlAudio : public engine::Audio {
     std::string musicData_;  // SDL_mixer streams music from this buffer while it plays
     Mix_Music* music_ = nullptr;
     bool open_ = false;
+    // Written by the mixer's thread after each buffer it mixes.
+    std::atomic<int> peak_{0};
+    static void afterMix(void* self, uint8_t* stream, int bytes);
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -16,7 +17,7 @@ namespace {
 
 // A short 16-bit mono tone as a WAV file: SDL_mixer decodes it like the game's Ogg files, so the
 // channel and id bookkeeping can be tested without an encoder.
-void writeWav(const fs::path& p, int samples) {
+void writeWav(const fs::path& p, int samples, int16_t amplitude = 3000, int halfPeriod = 20) {
     std::ofstream f(p, std::ios::binary);
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
@@ -34,7 +35,7 @@ void writeWav(const fs::path& p, int samples) {
     f.write("data", 4);
     u32(bytes);
     for (int i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>((i / 20) % 2 ? 3000 : -3000));
+        u16(static_cast<uint16_t>((i / halfPeriod) % 2 ? amplitude : -amplitude));
 }
 
 class SdlAudioTest : public ::testing::Test {
@@ -46,6 +47,9 @@ class SdlAudioTest : public ::testing::Test {
         fs::create_directories(dir / "Sounds");
         writeWav(dir / "Sounds" / "long.wav", 22050 * 5);
         writeWav(dir / "Sounds" / "other.wav", 22050 * 5);
+        // Full-scale tones, as loud as a mastered music track and a loud effect get.
+        writeWav(dir / "Sounds" / "loud_music.wav", 22050 * 5, 32767, 37);
+        writeWav(dir / "Sounds" / "loud_effect.wav", 22050 * 5, 32767, 23);
         std::ofstream(dir / "Sounds" / "broken.ogg") << "OggS but not really";
         engine::Assets::resetInstance();
         engine::Assets::instance().setResourceRoot(dir.string());
@@ -129,6 +133,29 @@ TEST_F(SdlAudioTest, VolumesAreClamped) {
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.0f);
     audio->setBackgroundMusicVolume(0.25f);
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.25f);
+}
+
+// Waits, at most a few seconds, until the mixer has put out some buffers of what plays now.
+float peakOfTheNextBuffers(shell::SdlAudio& audio) {
+    audio.resetOutputPeak();
+    for (int i = 0; i < 200 && audio.outputPeak() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return audio.outputPeak();
+}
+
+TEST_F(SdlAudioTest, ALoudEffectOverLoudMusicDoesNotClip) {
+    audio->playBackgroundMusic("loud_music.wav", true);
+    const float music = peakOfTheNextBuffers(*audio);
+    EXPECT_GT(music, 0.3f) << "the music is heard";
+    ASSERT_NE(audio->playEffect("loud_effect.wav"), 0u);
+    const float both = peakOfTheNextBuffers(*audio);
+    EXPECT_LT(both, 0.98f) << "music and effect together stay below full scale";
+    EXPECT_GT(both, music) << "the effect is heard over the music";
+    // Several effects at once are held below full scale too.
+    for (int i = 0; i < 4; ++i)
+        audio->playEffect("loud_effect.wav");
+    EXPECT_LT(peakOfTheNextBuffers(*audio), 0.98f);
 }
 
 }  // namespace
