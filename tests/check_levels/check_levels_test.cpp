@@ -76,6 +76,7 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
         {"no_view_points.xml", 4, {{E, "no-view-points", "view points"}}},
         {"view_points_out_of_order.xml", 4, {{E, "view-point-order", "view point 3"}}},
         {"shapeless_body.xml", 4, {{W, "shapeless-body", "crate1"}}},
+        {"picture_off_body.xml", 4, {{W, "picture-off-body", "star2"}}},
         // Ground past the exit (the floor) is fine; a body nobody can see is not, nor one reaching a screen
         // out.
         {"outside_frame.xml", 4, {{E, "outside-frame", "box1"}, {W, "outside-frame", "ledge1"}}},

@@ -62,6 +62,10 @@ constexpr float kReachSlack = 0.15f;
 // A circle or edge smaller than one file unit has no size the ball could meet: the element gave no geometry.
 constexpr float kMinShape = kFileUnit / PTM_RATIO;
 
+// A body's picture should cover its shapes: with less than half of the shapes' box under the picture, the
+// element's anchor ("dx", "dy") does not match where its shapes lie.
+constexpr float kPictureCover = 0.5f;
+
 // ---------- props the game itself starts off screen ----------
 
 struct OffScreenProp {
@@ -121,6 +125,7 @@ class Checker {
     void outsideFrame();
     void staticOverlaps();
     void shapelessBodies();
+    void picturesOnBodies();
     void starsAndCheckPoints();
     void starReach();
 
@@ -307,6 +312,31 @@ void Checker::shapelessBodies() {
                 format("%s at %s has no shape of any size: its element gives no \"geom\" with vertices or "
                        "\"radius\"",
                        nameOf(b).c_str(), at(b->GetPosition()).c_str()));
+    }
+}
+
+void Checker::picturesOnBodies() {
+    for (b2Body* b : bodies()) {
+        const auto* s = dynamic_cast<const engine::Sprite*>(physics::spriteOf(b));
+        // Invisible name carriers stand nowhere; only a drawn picture on the level can be off its body.
+        if (!s || !s->isVisible() || s->getParent() != &level_) continue;
+        const engine::Size size = s->getContentSize();
+        b2AABB box;
+        if (!(size.width > 0) || !(size.height > 0) || !bodyBounds(b, box)) continue;
+        const engine::Rect pic =
+            engine::applyToRect(s->nodeToParentTransform(), engine::Rect(0, 0, size.width, size.height));
+        const float x0 = box.lowerBound.x * PTM_RATIO, x1 = box.upperBound.x * PTM_RATIO;
+        const float y0 = box.lowerBound.y * PTM_RATIO, y1 = box.upperBound.y * PTM_RATIO;
+        const float area = (x1 - x0) * (y1 - y0);
+        if (!(area > 0)) continue;
+        const float w = std::max(0.0f, std::min(x1, pic.maxX()) - std::max(x0, pic.minX()));
+        const float h = std::max(0.0f, std::min(y1, pic.maxY()) - std::max(y0, pic.minY()));
+        const float cover = w * h / area;
+        if (cover < kPictureCover)
+            add(Severity::Warning, "picture-off-body",
+                format("the picture of %s covers %.0f%% of its shapes: its anchor (\"dx\", \"dy\") does not "
+                       "match them",
+                       nameOf(b).c_str(), double(cover * 100)));
     }
 }
 
@@ -550,6 +580,7 @@ LevelReport CheckSession::check(const CheckRequest& request) {
     checker.outsideFrame();
     checker.staticOverlaps();
     checker.shapelessBodies();
+    checker.picturesOnBodies();
     checker.starsAndCheckPoints();
     checker.starReach();
 
