@@ -17,6 +17,12 @@ build: deps
 run: build
 	bash scripts/run-game $(BUILD) $(RUN_ARGS)
 
+# The game, its data, the desktop entry, icons and metadata under $(PREFIX) (inside $(DESTDIR) if given).
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 

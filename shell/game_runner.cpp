@@ -36,6 +36,7 @@
 #include "shell/desktop_host.h"
 #include "shell/desktop_platform.h"
 #include "shell/engine_demo.h"
+#include "shell/install_layout.h"
 #include "shell/level_sense.h"
 #include "shell/sdl_audio.h"
 #include "shell/sdl_gl_context.h"
@@ -154,7 +155,7 @@ bool GameRunner::prepare() {
     if (!makeDirs(dataDir, error)) return fail("cannot use the data folder " + dataDir + ": " + error);
     engine::Assets::instance().setWritablePath(dataDir);
 
-    std::string assets = options_.assetsDir.empty() ? std::string(TUMBO_BUILD_ASSET_DIR) : options_.assetsDir;
+    std::string assets = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
     if (assets.empty() || !isDir(assets))
         return fail("no game data in '" + assets + "' (build the assets, or pass --assets DIR)");
     engine::Assets::instance().setResourceRoot(assets);
