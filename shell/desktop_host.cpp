@@ -42,12 +42,13 @@ void showNotice(const std::string& text) {
                                               engine::TextHAlignment::Center);
     const engine::Size ls = label->getContentSize();
     auto plate = engine::ColorLayer::create(engine::Color4B{0, 0, 0, 200}, ls.width + 40, ls.height + 24);
-    plate->setCascadeOpacityEnabled(true);
     plate->setPosition((win.width - ls.width - 40) / 2, 0.08f * win.height);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setPosition((ls.width + 40) / 2, (ls.height + 24) / 2);
     plate->addChild(label);
     plate->setTag(kNoticeTag);
+    // The text stays fully opaque over the see-through plate, and fades with it.
+    label->runAction(engine::Sequence::create(engine::DelayTime::create(kNoticeSeconds), engine::FadeOut::create(0.5f)));
     plate->runAction(engine::Sequence::create(engine::DelayTime::create(kNoticeSeconds),
                                               engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
     scene->addChild(plate, kNoticeZ);
