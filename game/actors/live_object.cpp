@@ -119,6 +119,7 @@ void LiveObject::update(float dt) {
     // Squeezed from two opposite sides hard enough.
     const bool squeezed = (fromLeft && fromRight) || (fromBelow && fromAbove);
     if (squeezed && crushSum > crushImpulse && (!level || level->mayCrush(*this))) Crush();
+    if (hasLiveBody() && level && level->crushesAnyway(*this)) Crush();
     if (!hasLiveBody()) {
         if (bubbles && sprite) bubbles->setPosition(sprite->getPosition());
         onStairs = flatContact = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/audio.h"
+#include "game/actors/enemy.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
 #include "game/level/level_hud.h"
@@ -115,6 +116,10 @@ void Player::update(float dt) {
     if (jumpInput && slopeLeft && slopeRight) Jump();
 
     if (hurtTimer <= 0 && body) {
+        // The boxes touched are gathered first: a kick may kill either side, and a body destroyed on the spot
+        // (outside the level's object pass) would take the contact list with it.
+        engine::Ptr<Enemy> met[kMaxEnemiesMet];
+        int count = 0;
         for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
             b2Contact* c = ce->contact;
             if (!c->IsTouching() || !c->IsEnabled()) continue;
@@ -122,12 +127,35 @@ void Player::update(float dt) {
             const physics::BodyRecord* r = physics::record(ce->other);
             if (!r || !r->sprite) continue;
             if (r->isSteelPlank && justLanded) Game::sharedGame()->playEffect("chain");
-            // The exchange of kicks with enemy boxes comes with the enemies themselves.
+            auto* enemy = dynamic_cast<Enemy*>(r->sprite->getUserObject());
+            if (!enemy || count == kMaxEnemiesMet) continue;
+            bool again = false;  // two fixtures of one box touch twice
+            for (int i = 0; i < count; ++i)
+                again = again || met[i].get() == enemy;
+            if (!again) met[count++] = enemy;
         }
+        for (int i = 0; i < count && alive && body; ++i)
+            exchangeKicks(*met[i]);
     }
 
     noJump = false;
     if (level && sprite) noJump = level->noJumpAt(sprite->getPosition());
+}
+
+void Player::exchangeKicks(Enemy& enemy) {
+    if (!enemy.alive || enemy.hurtTimer > 0 || !enemy.body || !body) return;
+    kickDir = body->GetPosition().x > enemy.body->GetPosition().x ? 1 : -1;
+    if (!enemy.Fight()) {
+        // The ball came down on it.
+        if (enemy.movesBallByKicks()) Kick();
+        enemy.WasKicked();
+    } else {
+        if (health <= 10)
+            if (const int a = enemy.winningBlowAchievement()) Game::sharedGame()->giveAchievement(a, false);
+        if (enemy.movesBallByKicks()) WasKicked();
+        enemy.Kick();
+    }
+    jumpBlockTimer = 1;
 }
 
 void Player::Jump() {

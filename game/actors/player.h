@@ -5,6 +5,8 @@
 
 #include "game/actors/live_object.h"
 
+class Enemy;
+
 class Player : public LiveObject {
   public:
     explicit Player(Level* level);
@@ -46,6 +48,10 @@ class Player : public LiveObject {
     bool isPlayer() const override { return true; }
 
   private:
+    // One exchange with a box it touches: the side that did not come from above is struck.
+    void exchangeKicks(Enemy& enemy);
+    // Boxes met in one frame, at most (more touching at once is not a place in any level).
+    static constexpr int kMaxEnemiesMet = 8;
     void playJumpSound();
     // Adds one to a death counter; the fifth gives the achievement.
     void count(int& counter, int achievement);

@@ -217,6 +217,10 @@ public:
     virtual void giveWinAchievements(const WinCounts& counts);
     // False where this level never crushes the object (squeezed between two bodies).
     virtual bool mayCrush(const LiveObject& object) const;
+    // True where this level crushes the object whatever its contacts (checked every frame it lives).
+    virtual bool crushesAnyway(const LiveObject&) const { return false; }
+    // False where an enemy box does not count as pushed by the ball (it then turns at its patrol bounds).
+    virtual bool boxMayBePushed(const LiveObject&) const { return true; }
     // Whether crushing adds up the contacts' impulses; boss levels take no crush by pushing.
     virtual bool sumsCrushImpulses() const { return !isBoss; }
     // True where the ball drops through a one-sided platform it would stand on elsewhere.

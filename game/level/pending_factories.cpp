@@ -17,15 +17,6 @@ T* notInThisBuild(int level, const char* kind, const std::string& name) {
 
 }  // namespace
 
-RollBox* Level::createRollBox(const std::string& name) {
-    return notInThisBuild<RollBox>(number, "RollBox", name);
-}
-TaranBox* Level::createTaranBox(const std::string& name) {
-    return notInThisBuild<TaranBox>(number, "TaranBox", name);
-}
-NinjaBox* Level::createNinjaBox(const std::string& name) {
-    return notInThisBuild<NinjaBox>(number, "NinjaBox", name);
-}
 BombBox* Level::createBombBox(const std::string& name) {
     return notInThisBuild<BombBox>(number, "BombBox", name);
 }

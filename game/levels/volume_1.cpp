@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/actors/player.h"
+#include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
 
@@ -81,6 +82,11 @@ Level_03::Level_03(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+bool Level_03::crushesAnyway(const LiveObject& object) const {
+    const auto* box = dynamic_cast<const RollBox*>(&object);
+    return box && box->sprite && box->sprite->getPositionX() < -904 && box->isPushed();
+}
+
 void Level_03::update(float dt) {
     Level::update(dt);
     if (engine::Sprite* s = ball1 ? spriteOf(ball1) : nullptr) noWay(s->getPositionX() < -1424);
@@ -90,6 +96,10 @@ void Level_03::update(float dt) {
 
 Level_10::Level_10(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
+}
+
+bool Level_10::boxMayBePushed(const LiveObject& box) const {
+    return !box.sprite || box.sprite->getPositionX() <= 960;
 }
 
 void Level_10::ballJumped(engine::Vec2 at) {

@@ -29,6 +29,8 @@ class Level_03 : public Level {
   public:
     explicit Level_03(int number, const std::string& file = {});
     void update(float dt) override;
+    // A roll box pushed into the far left corner is crushed there, whatever it touches.
+    bool crushesAnyway(const LiveObject& object) const override;
 
   private:
     b2Body* ball1 = nullptr;
@@ -40,6 +42,8 @@ class Level_10 : public Level {
     explicit Level_10(int number, const std::string& file = {});
     // Jumps made in the zone before the water mill count towards its achievement.
     void ballJumped(engine::Vec2 ballPosition) override;
+    // Past the water mill a box is never pushed: it turns at its bounds even with the ball behind it.
+    bool boxMayBePushed(const LiveObject& box) const override;
 };
 
 class Level_11 : public Level {
