@@ -89,6 +89,11 @@ void OptionsMenu::build() {
         const engine::Size s = lang->getContentSize();
         lang->setContentSize(engine::Size(2 * s.width, s.height));
         lang->setPosition(lang->getPosition().x + s.width / 2, lang->getPosition().y);
+        // The name stays centred in the wider area, so it still ends where its row's name begins.
+        if (engine::MenuItem* shown = lang->getSelectedItem()) {
+            shown->setAnchorPoint(Vec2(0.5f, 0.5f));
+            shown->setPosition(s.width, s.height / 2);
+        }
         f->setAnchorPoint(Vec2(0, 0.5f));
         const engine::Rect hb = langHint->getBoundingBox();
         f->setPosition(hb.maxX() + 10, langHint->getPositionY() - 6);
