@@ -213,8 +213,10 @@ void Checker::fromBuildLog(const std::vector<std::string>& lines) {
                 format("no sprite frame \"%s\" in the loaded atlases", m[1].str().c_str()));
         } else if (line.rfind("level ", 0) == 0 &&
                    line.find(" built without a script") == std::string::npos) {
-            // Everything else the level's reader says about the file: skipped shapes, values out of range.
-            add(Severity::Warning, "file", line);
+            // Everything else the level's reader says about the file: skipped shapes, values out of range. The
+            // report names the level already.
+            static const std::regex kLevelPrefix(R"re(^level [^:]*: )re");
+            add(Severity::Warning, "file", std::regex_replace(line, kLevelPrefix, ""));
         } else if (line.find("atlas not found") != std::string::npos) {
             add(Severity::Warning, "missing-frame", line);
         }
