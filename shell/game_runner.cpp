@@ -28,6 +28,7 @@
 #include "engine/scene.h"
 #include "engine/stage.h"
 #include "engine/texture_cache.h"
+#include "game/actors/player.h"
 #include "game/app/app_delegate.h"
 #include "game/app/game.h"
 #include "game/host/host_callbacks.h"
@@ -328,6 +329,11 @@ void GameRunner::takeLevelFigures(const Level& level) {
         ++stars;
     }
     stats_.starsTotal = stars;
+    stats_.hasBall = level.player && level.player->sprite;
+    if (stats_.hasBall) {
+        stats_.ballX = level.player->sprite->getPositionX();
+        stats_.ballY = level.player->sprite->getPositionY();
+    }
     stats_.scoreMedal = 0;
     stats_.timeMedal = 0;
     if (level.state == 1) {
@@ -666,6 +672,9 @@ void GameRunner::updateStateHash() {
 bool GameRunner::finish() {
     bool ok = !failed_;
     updateStateHash();
+    const engine::Size design = engine::Stage::instance().getWinSize();
+    stats_.designWidth = static_cast<int>(std::lround(design.width));
+    stats_.designHeight = static_cast<int>(std::lround(design.height));
     if (stale_) {
         // What a stale recording did is no verdict on the level: neither a win nor a loss.
         stats_.playedOutcome = stats_.outcome;

@@ -102,6 +102,7 @@ std::string RunStats::toJson() const {
     o << "{";
     o << "\"frames\": " << frames;
     o << ", \"scene\": " << jsonString(scene);
+    if (designWidth > 0) o << ", \"design\": [" << designWidth << ", " << designHeight << "]";
     o << ", \"outcome\": " << jsonString(outcome);
     if (!playedOutcome.empty()) o << ", \"played_outcome\": " << jsonString(playedOutcome);
     if (hasLevel) {
@@ -118,6 +119,10 @@ std::string RunStats::toJson() const {
         o << ", \"deaths\": " << deaths;
         o << ", \"last_checkpoint\": " << lastCheckpoint;
         o << ", \"level_time\": " << num(levelTime);
+        if (hasBall)
+            o << ", \"ball\": [" << num(ballX) << ", " << num(ballY) << "]";
+        else
+            o << ", \"ball\": null";
     } else {
         o << ", \"score\": null, \"level_time\": null";
     }

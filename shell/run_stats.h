@@ -54,10 +54,14 @@ struct RunStats {
     int lastCheckpoint = 0;
     double levelTime = 0;
     uint32_t seed = 0;
+    // Where the ball was (points) when the figures were taken: where a replay that misses went astray.
+    bool hasBall = false;
+    double ballX = 0, ballY = 0;
     int bodies = 0;
     std::string stateHash;    // hex; empty when nothing ran
     std::string stateHashOf;  // "physics" (bodies) or "scene-graph" (node transforms, when no physics runs)
     std::string scene;        // what ran: "level", "engine-demo", ...
+    int designWidth = 0, designHeight = 0;  // the design size in points (1024 wide; height by the aspect)
     std::array<PhaseTiming, kPhaseCount> phases;
 
     PhaseTiming& phase(Phase p) { return phases[static_cast<int>(p)]; }

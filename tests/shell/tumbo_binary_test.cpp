@@ -148,18 +148,153 @@ TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
     EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), jsonField(a, "state_hash"));
 }
 
-// The shipped levels' winning runs, kept as the game records them (`tumbo --level N --bot right --record`).
-// A change that makes one of these levels unwinnable fails here.
-TEST_F(TumboBinary, EveryShippedRecordingStillWinsItsLevel) {
-    for (const char* level : {"01", "02", "03"}) {
-        const std::string rec = std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_" + level + ".rec";
-        ASSERT_TRUE(fs::exists(rec)) << rec;
-        const auto stats = dir / (std::string("level_") + level + ".json");
-        auto r = run({"--replay", rec, "--stats", stats.string()});
-        ASSERT_EQ(r.exitCode, 0) << level << ": " << r.output;
-        const auto json = readFile(stats);
-        EXPECT_EQ(jsonField(json, "outcome"), "\"won\"") << level << ": " << json;
-        EXPECT_NE(jsonField(json, "score"), "0") << level << ": the run takes stars on its way";
+// Drawing changes nothing in play: a shipped level's winning recording ends in the same physics state,
+// outcome, score and medals with every frame drawn off screen as with no GL at all.
+TEST_F(TumboBinary, AReplayPlaysTheSameWithAndWithoutDrawing) {
+    const std::string rec = std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.rec";
+    auto drawn = run({"--replay", rec, "--stats", (dir / "drawn.json").string()});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
+    auto bare = run({"--replay", rec, "--no-draw", "--stats", (dir / "bare.json").string()});
+    ASSERT_EQ(bare.exitCode, 0) << bare.output;
+    EXPECT_EQ(bare.output.find("drawing off screen"), std::string::npos) << "--no-draw made a GL context";
+    const auto a = readFile(dir / "drawn.json"), b = readFile(dir / "bare.json");
+    EXPECT_EQ(jsonField(a, "outcome"), "\"won\"") << a;
+    EXPECT_NE(jsonField(a, "rendering"), "null") << "the drawn run drew nothing: " << a;
+    EXPECT_EQ(jsonField(b, "rendering"), "null") << b;
+    for (const char* field : {"state_hash", "outcome", "score", "max_score", "score_medal", "stars_taken",
+                              "level_time", "bodies", "frames", "ball"})
+        EXPECT_EQ(jsonField(b, field), jsonField(a, field)) << field << "\n" << a << "\n" << b;
+}
+
+std::string recordingText(const std::string& head, const std::string& events, long frames) {
+    return "tumbo-recording 1\n" + head + "seed 1\nmode story\nframes " + std::to_string(frames) +
+           "\ndt 0.0166666675\n" + events;
+}
+
+// The outcome is the run's last word on the level, and a level file's restarts rebuild that same file.
+TEST_F(TumboBinary, TheOutcomeIsTheRunsFinalOneAcrossRestarts) {
+    const std::string levels = std::string(TUMBO_FIXTURE_DIR) + "/levels/";
+    struct Case {
+        const char* what;
+        std::string file, events;
+        std::string outcome;
+        int minDeaths, maxDeaths;
+        std::string checkpoint;
+        long frames;
+    } cases[] = {
+        // It falls at once, restarts on the ledge before the gap (its checkpoint) and jumps over to the exit.
+        {"a death, then a win from the checkpoint", levels + "fall_then_checkpoint.xml",
+         "@200 key-down 22\n@225 key-down 19\n@239 key-up 19\n", "\"won\"", 1, 1, "1", 700},
+        // Nothing to stand on: every restart falls again. Were a restart built from another level the ball
+        // would land there and die only once. The run ends just after a death, before the next attempt.
+        {"deaths until the end", levels + "no_floor.xml", "", "\"lost\"", 3, 10, "0", 560},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "run.rec") << recordingText("level-file " + c.file + "\n", c.events, c.frames);
+        auto r = run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "s.json").string()});
+        ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.output;
+        const auto json = readFile(dir / "s.json");
+        EXPECT_EQ(jsonField(json, "outcome"), c.outcome) << c.what << "\n" << json;
+        const int deaths = std::atoi(jsonField(json, "deaths").c_str());
+        EXPECT_GE(deaths, c.minDeaths) << c.what << "\n" << json;
+        EXPECT_LE(deaths, c.maxDeaths) << c.what << "\n" << json;
+        EXPECT_EQ(jsonField(json, "last_checkpoint"), c.checkpoint) << c.what << "\n" << json;
+        std::istringstream lines(r.output);
+        std::string line;
+        int builds = 0;
+        while (std::getline(lines, line))
+            if (line.find("built without a script") != std::string::npos) ++builds;
+        // The first build and at least one restart, each of the file with no script.
+        EXPECT_GE(builds, 2) << c.what << "\n" << r.output;
+    }
+}
+
+// A recording made on another version of its level file is "stale", not a loss; the same file plays on.
+TEST_F(TumboBinary, AChangedLevelFileMakesItsRecordingsStale) {
+    const fs::path level = dir / "level.xml";
+    fs::copy_file(std::string(TUMBO_FIXTURE_DIR) + "/levels/fall_then_checkpoint.xml", level);
+    // Long enough for the ball to fall and die once.
+    auto rec = run({"--level-file", level.string(), "--frames", "120", "--no-draw", "--record",
+                    (dir / "run.rec").string()});
+    ASSERT_EQ(rec.exitCode, 0) << rec.output;
+    shell::Recording made;
+    std::string error;
+    ASSERT_TRUE(shell::Recording::load((dir / "run.rec").string(), made, error)) << error;
+    EXPECT_EQ(made.levelHash.size(), 16u);
+    EXPECT_EQ(made.seed, 1u);
+
+    auto same = run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "a.json").string()});
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    EXPECT_EQ(same.output.find("stale recording"), std::string::npos) << same.output;
+    EXPECT_NE(jsonField(readFile(dir / "a.json"), "outcome"), "\"stale\"");
+
+    std::ofstream(level, std::ios::app) << "<!-- moved a ledge -->\n";
+    auto changed =
+        run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "b.json").string()});
+    EXPECT_EQ(changed.exitCode, shell::kExitStale) << changed.output;
+    EXPECT_NE(changed.output.find("stale recording"), std::string::npos) << changed.output;
+    const auto json = readFile(dir / "b.json");
+    EXPECT_EQ(jsonField(json, "outcome"), "\"stale\"") << json;
+    EXPECT_EQ(jsonField(json, "played_outcome"), "\"lost\"") << json;
+
+    // Re-timed for the file as it is now, it plays without the warning again.
+    auto retimed = run({"--retime", (dir / "run.rec").string(), "0", "0"});
+    ASSERT_EQ(retimed.exitCode, 0) << retimed.output;
+    auto again = run({"--replay", (dir / "run.rec").string(), "--no-draw"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+}
+
+TEST_F(TumboBinary, RetimeMovesTheEventsAndKeepsTheRestOfTheRecording) {
+    fs::copy_file(std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.rec", dir / "r.rec");
+    shell::Recording before, after;
+    std::string error;
+    ASSERT_TRUE(shell::Recording::load((dir / "r.rec").string(), before, error)) << error;
+    auto r = run({"--retime", (dir / "r.rec").string(), "100", "-6"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(shell::Recording::load((dir / "r.rec").string(), after, error)) << error;
+    ASSERT_EQ(after.events.size(), before.events.size());
+    for (size_t i = 0; i < before.events.size(); ++i) {
+        const long f = before.events[i].frame;
+        EXPECT_EQ(after.events[i].frame, f >= 100 ? f - 6 : f) << i;
+        EXPECT_EQ(after.events[i].event, before.events[i].event) << i;
+    }
+    EXPECT_EQ(after.frameCount, before.frameCount - 6);
+    EXPECT_EQ(after.levelHash, before.levelHash);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.level, before.level);
+
+    // Nothing to stamp it with: the file is left as it was and the reason given.
+    std::ofstream(dir / "lost.rec") << recordingText("level-file " + (dir / "gone.xml").string() + "\n", "", 5);
+    const std::string text = readFile(dir / "lost.rec");
+    auto bad = run({"--retime", (dir / "lost.rec").string(), "0", "3"});
+    EXPECT_EQ(bad.exitCode, 1) << bad.output;
+    EXPECT_NE(bad.output.find("cannot read the level"), std::string::npos) << bad.output;
+    EXPECT_EQ(readFile(dir / "lost.rec"), text);
+}
+
+// --size sets the headless frame: the design stays 1024 points wide, its height follows the aspect ratio.
+TEST_F(TumboBinary, TheSizeOfAHeadlessRunSetsTheDesignHeight) {
+    const struct {
+        const char* size;
+        int width, height;
+        const char* design;
+    } cases[] = {
+        {"1024x768", 1024, 768, "[1024"},  // 4:3
+        {"2048x864", 2048, 864, "[1024"},  // wider than 16:9
+    };
+    for (const auto& c : cases) {
+        auto shot = dir / "shot.png";
+        auto r = run({"--level", "1", "--frames", "3", "--size", c.size, "--screenshot", shot.string(), "--stats",
+                      (dir / "s.json").string()});
+        ASSERT_EQ(r.exitCode, 0) << c.size << "\n" << r.output;
+        engine::Image img;
+        ASSERT_TRUE(img.initWithPngData(readFile(shot))) << c.size;
+        EXPECT_EQ(img.getWidth(), c.width) << c.size;
+        EXPECT_EQ(img.getHeight(), c.height) << c.size;
+        const auto json = readFile(dir / "s.json");
+        const auto at = json.find("\"design\": [1024, ");
+        ASSERT_NE(at, std::string::npos) << json;
+        EXPECT_EQ(std::atoi(json.c_str() + at + 17), 1024 * c.height / c.width) << c.size << "\n" << json;
     }
 }
 
