@@ -127,15 +127,16 @@ TEST_F(TumboBinary, ALevelFileReplaysToTheSamePhysicsState) {
 
 TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
     // The ball rolls, jumps and pushes here, so the physics itself is replayed, not just a still world.
+    // Without drawing: that drawing changes nothing is tested on its own below.
     ASSERT_TRUE(fs::exists(std::string(TUMBO_ASSET_DIR) + "/Physics/level_01.xml"));
     auto rec = dir / "level1.rec";
-    auto first = run({"--level", "1", "--frames", "300", "--bot", "right", "--record", rec.string(),
+    auto first = run({"--no-draw", "--level", "1", "--frames", "300", "--bot", "right", "--record", rec.string(),
                       "--stats", (dir / "a.json").string()});
     ASSERT_EQ(first.exitCode, 0) << first.output;
     auto a = readFile(dir / "a.json");
     EXPECT_EQ(jsonField(a, "state_hash_of"), "\"physics\"");
     for (const char* name : {"b.json", "c.json"}) {
-        auto again = run({"--replay", rec.string(), "--stats", (dir / name).string()});
+        auto again = run({"--no-draw", "--replay", rec.string(), "--stats", (dir / name).string()});
         ASSERT_EQ(again.exitCode, 0) << again.output;
         auto json = readFile(dir / name);
         for (const char* field : {"state_hash", "outcome", "score", "level_time", "bodies"})
@@ -143,7 +144,7 @@ TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
     }
     // Left alone the ball does not get where the bot took it.
     auto idle =
-        run({"--level", "1", "--frames", "300", "--bot", "idle", "--stats", (dir / "d.json").string()});
+        run({"--no-draw", "--level", "1", "--frames", "300", "--bot", "idle", "--stats", (dir / "d.json").string()});
     ASSERT_EQ(idle.exitCode, 0) << idle.output;
     EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), jsonField(a, "state_hash"));
 }
