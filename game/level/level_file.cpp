@@ -229,8 +229,16 @@ SpritePlacement LevelFile::readPlacement(std::string_view name) const {
 
 FileRect LevelFile::readFrame() const {
     const pugi::xml_node e = element("frame");
-    return {readNumber(e.attribute("x")), readNumber(e.attribute("y")), readNumber(e.attribute("w")),
-            readNumber(e.attribute("h"))};
+    FileRect r{readNumber(e.attribute("x")), readNumber(e.attribute("y")), readNumber(e.attribute("w")),
+               readNumber(e.attribute("h"))};
+    // A rectangle drawn the other way round: the same area, said once.
+    if (r.w < 0 || r.h < 0) {
+        if (r.w < 0) r.x += r.w, r.w = -r.w;
+        if (r.h < 0) r.y += r.h, r.h = -r.h;
+        engine::log("level %s: \"frame\" has a negative size; read as x %g y %g w %g h %g", fileName_.c_str(),
+                    double(r.x), double(r.y), double(r.w), double(r.h));
+    }
+    return r;
 }
 
 std::vector<JointDesc> LevelFile::readJoints() const {
@@ -288,6 +296,8 @@ std::vector<FilePoint> LevelFile::readCheckPoints() const {
         points.push_back(readPoint(e));
         return true;
     });
+    if (points.empty())
+        engine::log("level %s: no checkpoints; a lost attempt starts the level again", fileName_.c_str());
     return points;
 }
 
@@ -400,15 +410,28 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
             if (!firstWhy) firstWhy = why;
         }
     };
-    // The caps on shapes: a few bodies with hundreds of overlapping shapes each would stall every step.
-    const int bodyCap = d.type == 0 ? kMaxFixturesPerBody : kMaxFixturesPerMovingBody;
-    int inWorld = 0;
+    // The caps on shapes: a few moving bodies with hundreds of overlapping shapes each would stall every
+    // step.
+    const bool moving = d.type != 0;
+    const int bodyCap = moving ? kMaxFixturesPerMovingBody : kMaxFixturesPerBody;
+    int inWorld = 0, movingInWorld = 0;
     for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
-        for (const b2Fixture* fx = b->GetFixtureList(); fx; fx = fx->GetNext())
+        for (const b2Fixture* fx = b->GetFixtureList(); fx; fx = fx->GetNext()) {
             ++inWorld;
+            if (b->GetType() != b2_staticBody) ++movingInWorld;
+        }
     int made = 0, overCap = 0;
+    int capMet = 0;  // the first cap met: 1 the body's, 2 the level's, 3 the level's on moving bodies
     auto make = [&](const b2Shape& shape) {
-        if (made >= bodyCap || inWorld >= kMaxFixturesPerLevel) {
+        int cap = 0;
+        if (made >= bodyCap)
+            cap = 1;
+        else if (inWorld >= kMaxFixturesPerLevel)
+            cap = 2;
+        else if (moving && movingInWorld >= kMaxMovingFixturesPerLevel)
+            cap = 3;
+        if (cap) {
+            if (!capMet) capMet = cap;
             ++overCap;
             return;
         }
@@ -416,6 +439,7 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
         if (world.createFixture(body, fd)) {
             ++made;
             ++inWorld;
+            if (moving) ++movingInWorld;
         }
     };
     switch (d.geom) {
@@ -431,6 +455,9 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
         case 1: {
             const size_t count = d.chain.size();
             const size_t edges = count < 2 ? 0 : (closeChains && count > 2 ? count : count - 1);
+            if (count < 2)
+                engine::log("level %s: element \"%s\": a chain of %zu vertex%s makes no edge; no shape", f, n,
+                            count, count == 1 ? "" : "es");
             for (size_t k = 0; k < edges; ++k) {
                 b2EdgeShape edge;
                 const char* why = "";
@@ -462,12 +489,17 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
         engine::log("level %s: element \"%s\": %d of %d shapes skipped (%s)", f, n, skipped, total, firstWhy);
     }
     if (overCap > 0) {
-        if (made >= bodyCap)
+        if (capMet == 1)
             engine::log("level %s: element \"%s\": %d shapes left out, over the %d a %s body may have", f, n,
-                        overCap, bodyCap, d.type == 0 ? "static" : "moving");
-        else
+                        overCap, bodyCap, moving ? "moving" : "static");
+        else if (capMet == 2)
             engine::log("level %s: element \"%s\": %d shapes left out, the level is at its %d shapes", f, n,
                         overCap, kMaxFixturesPerLevel);
+        else
+            engine::log(
+                "level %s: element \"%s\": %d shapes left out, the level is at its %d shapes on moving "
+                "bodies",
+                f, n, overCap, kMaxMovingFixturesPerLevel);
     }
     if (d.cut) engine::log("level %s: element \"%s\": geometry over the read limits was cut", f, n);
     return body;
@@ -669,6 +701,16 @@ LevelPhysics buildLevelPhysics(physics::World& world, const LevelFile& file, con
     for (int n = 0; n <= kMaxBodyNumber; ++n) {
         const std::string name = "body_" + std::to_string(n);
         if (file.has(name)) bodyNamed(name);
+    }
+    // Numbered bodies past the run are not built; say which.
+    for (pugi::xml_node c = file.root().first_child(); c; c = c.next_sibling()) {
+        const char* name = c.name();
+        if (c.type() != pugi::node_element || std::strncmp(name, "body_", 5) != 0) continue;
+        char* end = nullptr;
+        const long n = std::strtol(name + 5, &end, 10);
+        if (end != name + 5 && *end == '\0' && n > kMaxBodyNumber)
+            engine::log("level %s: element \"%s\" is past body_%d, the last numbered body built; not built",
+                        file.fileName().c_str(), name, kMaxBodyNumber);
     }
     const std::vector<JointDesc> descs = file.readJoints();
     lp.joints.reserve(descs.size());

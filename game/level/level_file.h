@@ -44,10 +44,11 @@ constexpr int kMaxBodyNumber = 100;                      // "body_%d" and "link%
 constexpr int kMaxStars = 30;                            // "star%d" run 1..30
 constexpr int kMaxPrecipices = 5;                        // "precipice%d" run 1..5
 // Shapes (fixtures) built. Every pair of overlapping shapes on two bodies that move costs the world step,
-// so bodies that move get few; static ones only meet moving ones.
-constexpr int kMaxFixturesPerBody = 256;        // per static body
-constexpr int kMaxFixturesPerMovingBody = 64;   // per dynamic or kinematic body
-constexpr int kMaxFixturesPerLevel = 4096;      // in the whole world, when a body is built from the file
+// so moving shapes are few; static ones only ever meet moving ones.
+constexpr int kMaxFixturesPerBody = 4096;        // per static body (a chain read whole)
+constexpr int kMaxFixturesPerMovingBody = 64;    // per dynamic or kinematic body
+constexpr int kMaxFixturesPerLevel = 16384;      // in the whole world, when a body is built from the file
+constexpr int kMaxMovingFixturesPerLevel = 512;  // of those, on bodies that move
 
 // A position or offset as written in the file (file units, y down).
 struct FilePoint {

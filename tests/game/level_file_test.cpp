@@ -164,37 +164,89 @@ TEST(LevelFile, BodyTypesOutsideTheThreeAreRefused) {
     }
 }
 
-// A small hostile file (a few bodies with hundreds of overlapping shapes) gets only so many shapes per body
-// and per level, each cut said once.
+// A small hostile file (a few bodies with hundreds of overlapping shapes) gets only so many shapes per moving
+// body and per level, each cut said once.
 TEST(LevelFile, ShapesAreCappedPerBodyAndPerLevel) {
     auto squares = [](int n) {
         std::string s;
         for (int i = 0; i < n; ++i)
-            s += "<p><v x=\"-5\" y=\"-5\"/><v x=\"5\" y=\"-5\"/><v x=\"5\" y=\"5\"/><v x=\"-5\" y=\"5\"/></p>";
+            s +=
+                "<p><v x=\"-5\" y=\"-5\"/><v x=\"5\" y=\"-5\"/><v x=\"5\" y=\"5\"/><v x=\"-5\" y=\"5\"/></p>";
         return s;
     };
-    std::string xml = "<level>";
-    for (int i = 0; i < 3; ++i)  // moving, all in one place
-        xml += "<body_" + std::to_string(i) + " x=\"100\" y=\"100\" type=\"2\" geom=\"2\" den=\"1\">" + squares(300) +
-               "</body_" + std::to_string(i) + ">";
-    for (int i = 3; i < 23; ++i)  // static: 20 x 300 is past the level's cap
-        xml += "<body_" + std::to_string(i) + " x=\"100\" y=\"300\" type=\"0\" geom=\"2\">" + squares(300) +
-               "</body_" + std::to_string(i) + ">";
-    xml += "</level>";
+    auto body = [&](int i, int type, int shapes) {
+        const std::string name = "body_" + std::to_string(i);
+        return "<" + name + " x=\"100\" y=\"100\" type=\"" + std::to_string(type) +
+               "\" geom=\"2\" den=\"1\">" + squares(shapes) + "</" + name + ">";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<std::pair<std::string, int>> shapes;  // what bodies get
+        std::vector<std::string> said;
+    };
+    std::string many = "<level>";
+    for (int i = 0; i < 10; ++i)  // 10 moving bodies of 64 all in one place: past the level's moving cap
+        many += body(i, 2, 64);
+    many += "</level>";
+    std::string huge = "<level>";
+    for (int i = 0; i < 20; ++i)  // 20 static bodies of 1000: past the level's cap
+        huge += body(i, 0, 1000);
+    huge += "</level>";
+    const Case cases[] = {
+        {"moving bodies of hundreds",
+         "<level>" + body(0, 2, 300) + body(1, 1, 300) + body(2, 0, 300) + "</level>",
+         {{"body_0", 64}, {"body_1", 64}, {"body_2", 300}},
+         {"\"body_0\": 236 shapes left out, over the 64 a moving body may have",
+          "\"body_1\": 236 shapes left out, over the 64 a moving body may have"}},
+        {"many moving bodies",
+         many,
+         {{"body_7", 64}, {"body_8", 0}, {"body_9", 0}},
+         {"\"body_8\": 64 shapes left out, the level is at its 512 shapes on moving bodies"}},
+        {"huge static ground",
+         huge,
+         {{"body_15", 1000}, {"body_16", 384}, {"body_17", 0}},
+         {"\"body_16\": 616 shapes left out, the level is at its 16384 shapes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        auto b = build(c.xml);
+        for (const auto& [name, n] : c.shapes)
+            EXPECT_EQ(fixtureCount(b->body(name)), n) << name;
+        for (const std::string& line : c.said)
+            EXPECT_EQ(log.count(line), 1) << line;
+        b->world->step(1.0f / 30, 8, 3);
+    }
+}
+
+// What the reader leaves out or reads differently is said, once each.
+TEST(LevelFile, WhatIsLeftOutOrChangedIsSaidOnce) {
     engine::LogCapture log;
-    auto b = build(xml);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(fixtureCount(b->body("body_" + std::to_string(i))), kMaxFixturesPerMovingBody) << i;
-    EXPECT_EQ(fixtureCount(b->body("body_3")), kMaxFixturesPerBody);
-    int total = 0;
-    for (const b2Body* body = b->world->get().GetBodyList(); body; body = body->GetNext())
-        total += fixtureCount(body);
-    EXPECT_EQ(total, kMaxFixturesPerLevel);
-    EXPECT_EQ(log.count("shapes left out, over the 64 a moving body may have"), 3);
-    EXPECT_TRUE(log.contains("element \"body_3\": 44 shapes left out, over the 256 a static body may have"));
-    EXPECT_TRUE(log.contains("shapes left out, the level is at its 4096 shapes"));
-    EXPECT_TRUE(log.contains("element \"body_22\": 300 shapes left out, the level is at its 4096 shapes"));
-    b->world->step(1.0f / 30, 8, 3);
+    auto b = build(
+        "<level><frame x=\"100\" y=\"50\" w=\"-80\" h=\"-40\"/>"
+        "<body_0 x=\"10\" y=\"10\" type=\"0\" geom=\"1\"><v x=\"0\" y=\"0\"/></body_0>"
+        "<body_1 x=\"10\" y=\"10\" type=\"0\" geom=\"1\"></body_1>"
+        "<body_100 x=\"10\" y=\"10\" type=\"2\" geom=\"0\" den=\"1\"><radius>10</radius></body_100>"
+        "<body_101 x=\"10\" y=\"10\" type=\"2\" geom=\"0\" den=\"1\"><radius>10</radius></body_101>"
+        "<body_250/></level>");
+    EXPECT_EQ(fixtureCount(b->body("body_0")), 0);
+    EXPECT_EQ(log.count("element \"body_0\": a chain of 1 vertex makes no edge; no shape"), 1);
+    EXPECT_EQ(log.count("element \"body_1\": a chain of 0 vertexes makes no edge; no shape"), 1);
+    EXPECT_NE(b->body("body_100"), nullptr);
+    EXPECT_EQ(b->body("body_101"), nullptr);
+    EXPECT_EQ(log.count("\"body_101\" is past body_100, the last numbered body built; not built"), 1);
+    EXPECT_EQ(log.count("\"body_250\" is past body_100"), 1);
+    EXPECT_FALSE(log.contains("\"body_100\" is past"));
+
+    const FileRect r = b->file.readFrame();
+    EXPECT_FLOAT_EQ(r.x, 20);
+    EXPECT_FLOAT_EQ(r.y, 10);
+    EXPECT_FLOAT_EQ(r.w, 80);
+    EXPECT_FLOAT_EQ(r.h, 40);
+    EXPECT_EQ(log.count("\"frame\" has a negative size; read as x 20 y 10 w 80 h 40"), 1);
+    EXPECT_TRUE(b->file.readCheckPoints().empty());
+    EXPECT_EQ(log.count("no checkpoints; a lost attempt starts the level again"), 1);
 }
 
 TEST(LevelFile, ChainsAreOpenWhenAsked) {

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "game_fixture.h"
@@ -199,18 +202,28 @@ TEST_F(ProgressTest, FailedSaveKeepsThePreviousProgress) {
 
     g.currentLevel = 30;
     g.levelMedals[3] = 3;
-    // Something squats on the temp file's name: the write cannot happen.
-    std::filesystem::create_directory(settingsFile() + ".tmp");
-    engine::LogCapture log;
-    EXPECT_FALSE(g.saveToLocal());
-    EXPECT_TRUE(log.contains("Progress not saved"));
+    {
+        // A full disk as the process sees it: no file may grow past 16 bytes (SIGXFSZ ignored, as the game
+        // does, so the write fails rather than the process).
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 16;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        engine::LogCapture log;
+        const bool saved = g.saveToLocal();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(log.contains("Progress not saved"));
+    }
     // The session keeps the new progress; the disk keeps the old one, whole.
     EXPECT_EQ(g.currentLevel, 30);
     relaunchStore();
     EXPECT_EQ(store().getIntegerForKey("currentLevel"), 12);
     EXPECT_EQ(store().getIntegerForKey("level_04"), 2);
 
-    std::filesystem::remove(settingsFile() + ".tmp");
     EXPECT_TRUE(g.saveToLocal());
     relaunchStore();
     EXPECT_EQ(store().getIntegerForKey("currentLevel"), 30);
@@ -271,9 +284,12 @@ TEST_F(ProgressTest, BadStoredValuesReadAsDefaultsAndAreWrittenClean) {
     }
 }
 
-TEST_F(ProgressTest, TruncatedSettingsFileStartsFromDefaultsAndIsKept) {
+// A store cut in half (a full disk, a crash of an older build) keeps the entries still whole in it; the cut
+// file itself is kept aside.
+TEST_F(ProgressTest, TruncatedSettingsFileKeepsItsWholeEntriesAndIsKept) {
     Game& g = *game();
     g.currentLevel = 40;
+    g.totalEnemies = 77;
     ASSERT_TRUE(g.saveToLocal());
     std::string text;
     {
@@ -284,7 +300,8 @@ TEST_F(ProgressTest, TruncatedSettingsFileStartsFromDefaultsAndIsKept) {
     relaunchStore();
     Game::resetSharedGame();
     game()->loadFromLocal();
-    EXPECT_EQ(game()->currentLevel, 1);
+    EXPECT_EQ(game()->currentLevel, 40) << "first in the file, whole before the cut";
+    EXPECT_EQ(game()->totalEnemies, 0) << "near the end of the file, lost in the cut";
     EXPECT_TRUE(std::filesystem::exists(settingsFile() + ".bad-1"));
 }
 
