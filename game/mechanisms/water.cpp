@@ -7,6 +7,7 @@
 
 #include "engine/animation.h"
 #include "engine/log.h"
+#include "engine/particle_system.h"
 #include "engine/stage.h"
 #include "game/actors/live_object.h"
 #include "game/app/game.h"
@@ -80,6 +81,16 @@ Water::~Water() {
     if (!wavesAnimation.empty()) engine::AnimationCache::instance().removeAnimation(wavesAnimation);
 }
 
+void Water::splash(const b2Body* entering) {
+    Game::sharedGame()->playEffect("water_splash");
+    // Drops thrown up where it broke the surface.
+    engine::Ptr<engine::ParticleSystem> drops = engine::ParticleSystem::create("water_splash.plist");
+    if (!drops || !drops->isValid() || !level) return;
+    drops->setAutoRemoveOnFinish(true);
+    drops->setPosition(entering->GetPosition().x * PTM_RATIO, sprite->getPositionY());
+    level->addChild(drops, sprite->getZOrder() + 1);
+}
+
 void Water::update(float) {
     if (!body || !controller) return;
     for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
@@ -89,7 +100,7 @@ void Water::update(float) {
         if (other->GetType() != b2_dynamicBody || !first || first->IsSensor()) continue;
         if (controller->addBody(other)) {
             const physics::BodyRecord* r = physics::record(other);
-            if (!firstUpdate && !(r && r->isMute)) Game::sharedGame()->playEffect("water_splash");
+            if (!firstUpdate && !(r && r->isMute)) splash(other);
         }
         const engine::Node* s = physics::spriteOf(other);
         if (auto* live = s ? dynamic_cast<LiveObject*>(s->getUserObject()) : nullptr)

@@ -29,5 +29,8 @@ class Water : public GameObject {
     static constexpr float kAngularDrag = 2;
 
   private:
+    // The sound and the drops of a body breaking the surface.
+    void splash(const b2Body* entering);
+
     std::vector<b2Body*> leaving_;  // scratch of update(), kept to spare an allocation each frame
 };

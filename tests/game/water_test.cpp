@@ -8,6 +8,7 @@
 
 #include "engine/animation.h"
 #include "engine/frame_cache.h"
+#include "engine/particle_system.h"
 #include "game/actors/live_object.h"
 #include "game/app/game.h"
 #include "game/level/frame_list.h"
@@ -149,8 +150,19 @@ TEST_F(Waters, BodiesInTheWaterAtTheStartAreTakenSilentlyAndLaterOnesSplashOnceU
         EXPECT_EQ(splashes(), entered < 0 ? 0 : 1) << "frame " << f;
     }
     ASSERT_GE(entered, 0);
+    // Drops fly up where it broke the surface, in front of the water, and are gone once they fell.
+    std::vector<engine::ParticleSystem*> drops;
+    for (const auto& child : l->getChildren())
+        if (auto* ps = dynamic_cast<engine::ParticleSystem*>(child.get()))
+            if (ps->getFile() == "water_splash.plist") drops.push_back(ps);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_NEAR(drops[0]->getPositionX(), dropped->GetPosition().x * PTM_RATIO, 1);
+    EXPECT_FLOAT_EQ(drops[0]->getPositionY(), pond->sprite->getPositionY());
+    EXPECT_EQ(drops[0]->getZOrder(), pond->sprite->getZOrder() + 1);
     run(240);
     EXPECT_EQ(splashes(), 1);
+    for (const auto& child : l->getChildren())
+        EXPECT_EQ(dynamic_cast<engine::ParticleSystem*>(child.get()), nullptr);
     EXPECT_TRUE(pond->controller->isAttached(muted));  // taken, without a sound
     // All three float: half of each crate under the water.
     for (b2Body* b : {floater, dropped, muted})

@@ -61,7 +61,7 @@ std::string gunzip(const std::string& in) {
 }  // namespace
 
 TEST(ParticleFiles, EverySystemParsesWithItsTextureInBothForms) {
-    for (const char* name : {"stars", "bubbles", "beam", "teleportOut", "teleportIn"}) {
+    for (const char* name : {"stars", "bubbles", "beam", "teleportOut", "teleportIn", "water_splash"}) {
         SCOPED_TRACE(name);
         bool ok = false;
         auto v = plistDict(assetDir() + "/Particles/" + name + ".plist", ok);
