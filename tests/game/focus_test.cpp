@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/keys.h"
+#include "shell/recording.h"
 #include "engine/log.h"
 #include "engine/transitions.h"
 #include "game/actors/player.h"
@@ -349,21 +350,26 @@ TEST_F(FocusTest, WithoutNavigateTheMenusDoNotMove) {
     expectFocusOn(MainMenu::kTagStory);
 }
 
-// Level 1's recorded winning run: the frames from which right and jump are held.
+// Level 1's recorded winning run: the frames from which right and jump are held (the shell's recording,
+// read by its one reader).
 struct Held {
     int frame;
     bool right, jump;
 };
 std::vector<Held> recordedRun(int& frames) {
-    std::ifstream in(std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.keys");
-    std::string word, value;
-    frames = 0;
-    for (int i = 0; i < 4 && in >> word >> value; ++i)
-        if (word == "frames") frames = std::stoi(value);
+    shell::Recording r;
+    std::string error;
     std::vector<Held> out;
-    int frame;
-    while (in >> frame >> value)
-        out.push_back({frame, value.find('R') != std::string::npos, value.find('J') != std::string::npos});
+    frames = 0;
+    if (!shell::Recording::load(std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.rec", r, error)) return out;
+    frames = static_cast<int>(r.frameCount);
+    bool right = false, jump = false;
+    for (const shell::TimedEvent& e : r.events) {
+        const bool down = e.event.kind == shell::InputKind::KeyDown;
+        if (e.event.code == engine::kKeyDpadRight) right = down;
+        if (e.event.code == engine::kKeyDpadUp) jump = down;
+        out.push_back({static_cast<int>(e.frame), right, jump});
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "../engine/gl_test_util.h"
 #include "engine/keys.h"
+#include "shell/recording.h"
 #include "engine/transitions.h"
 #include "game/actors/player.h"
 #include "game/level/level.h"
@@ -20,23 +21,28 @@ namespace {
 
 const std::string kGameGoldenDir = std::string(TUMBO_SOURCE_DIR) + "/tests/game/golden";
 
-// The keys a recorded winning run of a level holds from which frame on ("tumbo-keys 1" files).
+// The keys a recorded winning run of a level holds from which frame on (the shell's recordings, read by its
+// one reader).
 struct Held {
     int frame;
     bool right, jump;
 };
 std::vector<Held> recording(int n, int& frames) {
     char name[64];
-    std::snprintf(name, sizeof name, "/recordings/level_%02d.keys", n);
-    std::ifstream in(std::string(TUMBO_FIXTURE_DIR) + name);
-    std::string word, value;
+    std::snprintf(name, sizeof name, "/recordings/level_%02d.rec", n);
+    shell::Recording r;
+    std::string error;
     std::vector<Held> out;
     frames = 0;
-    for (int i = 0; i < 4 && in >> word >> value; ++i)
-        if (word == "frames") frames = std::stoi(value);
-    int frame;
-    while (in >> frame >> value)
-        out.push_back({frame, value.find('R') != std::string::npos, value.find('J') != std::string::npos});
+    if (!shell::Recording::load(std::string(TUMBO_FIXTURE_DIR) + name, r, error)) return out;
+    frames = static_cast<int>(r.frameCount);
+    bool right = false, jump = false;
+    for (const shell::TimedEvent& e : r.events) {
+        const bool down = e.event.kind == shell::InputKind::KeyDown;
+        if (e.event.code == engine::kKeyDpadRight) right = down;
+        if (e.event.code == engine::kKeyDpadUp) jump = down;
+        out.push_back({static_cast<int>(e.frame), right, jump});
+    }
     return out;
 }
 
