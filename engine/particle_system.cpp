@@ -254,14 +254,19 @@ void ParticleSystem::addParticle() {
     p.pos.x = sourcePosition_.x + posVar_.x * random11();
     p.pos.y = sourcePosition_.y + posVar_.y * random11();
 
-    Color4F s(clamp01(startColor_.r + startColorVar_.r * random11()),
-              clamp01(startColor_.g + startColorVar_.g * random11()),
-              clamp01(startColor_.b + startColorVar_.b * random11()),
-              clamp01(startColor_.a + startColorVar_.a * random11()));
-    Color4F e(clamp01(endColor_.r + endColorVar_.r * random11()),
-              clamp01(endColor_.g + endColorVar_.g * random11()),
-              clamp01(endColor_.b + endColorVar_.b * random11()),
-              clamp01(endColor_.a + endColorVar_.a * random11()));
+    // One draw per statement: the order a call's arguments are evaluated in is each compiler's own, and the
+    // same seed must give the same particles in every build. Alpha first, as the first builds drew them.
+    auto vary = [&](float base, float var) { return clamp01(base + var * random11()); };
+    Color4F s;
+    s.a = vary(startColor_.a, startColorVar_.a);
+    s.b = vary(startColor_.b, startColorVar_.b);
+    s.g = vary(startColor_.g, startColorVar_.g);
+    s.r = vary(startColor_.r, startColorVar_.r);
+    Color4F e;
+    e.a = vary(endColor_.a, endColorVar_.a);
+    e.b = vary(endColor_.b, endColorVar_.b);
+    e.g = vary(endColor_.g, endColorVar_.g);
+    e.r = vary(endColor_.r, endColorVar_.r);
     p.color = s;
     p.deltaColor = Color4F((e.r - s.r) * inv, (e.g - s.g) * inv, (e.b - s.b) * inv, (e.a - s.a) * inv);
 

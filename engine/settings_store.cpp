@@ -243,8 +243,8 @@ void SettingsStore::ensureLoaded() {
     load();
 }
 
-SettingsStore::ReadResult SettingsStore::parse(std::string_view text, std::map<std::string, std::string>& values,
-                                               std::string* why) {
+SettingsStore::ReadResult SettingsStore::parse(std::string_view text,
+                                               std::map<std::string, std::string>& values, std::string* why) {
     values.clear();
     auto say = [&](const std::string& s) {
         if (why) *why = s;
@@ -342,7 +342,8 @@ void SettingsStore::removeStaleTempFiles() {
     std::vector<std::string> stale;
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name == prefix || (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0))
+        if (name == prefix ||
+            (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0))
             stale.push_back(folder + "/" + name);
     }
     ::closedir(d);
@@ -443,16 +444,16 @@ bool SettingsStore::setAside(const std::string& path, const std::string& why) {
         err = errno;
         if (err != EEXIST) break;
     }
-    const std::string then = values_.empty() ? "starting from defaults"
-                                             : "going on with the " + std::to_string(values_.size()) +
-                                                   " entries that were whole";
+    const std::string then =
+        values_.empty() ? "starting from defaults"
+                        : "going on with the " + std::to_string(values_.size()) + " entries that were whole";
     if (aside.empty()) {
         log("SettingsStore: \"%s\" is unusable (%s) and could not be set aside (%s); %s", path.c_str(),
             why.c_str(), std::strerror(err), then.c_str());
         return false;
     }
-    log("SettingsStore: \"%s\" is unusable (%s); kept it as \"%s\", %s", path.c_str(), why.c_str(), aside.c_str(),
-        then.c_str());
+    log("SettingsStore: \"%s\" is unusable (%s); kept it as \"%s\", %s", path.c_str(), why.c_str(),
+        aside.c_str(), then.c_str());
     // Only the newest few are kept, so a store that keeps breaking cannot fill the folder.
     const std::vector<long> all = asideNumbers(path);
     for (size_t i = 0; i + kKeptAsideFiles < all.size(); ++i) {
@@ -550,7 +551,8 @@ bool SettingsStore::write() {
     auto fail = [&](const std::string& step, int err) {
         if (!tmp.empty()) ::unlink(tmp.c_str());
         if (!failing_)
-            log("SettingsStore: could not save \"%s\" (%s%s%s); the previous file is unchanged and the values "
+            log("SettingsStore: could not save \"%s\" (%s%s%s); the previous file is unchanged and the "
+                "values "
                 "are kept in memory until a save works",
                 file_.c_str(), step.c_str(), err ? ": " : "", err ? std::strerror(err) : "");
         failing_ = true;

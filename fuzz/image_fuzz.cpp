@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as a PNG on its way to a texture: decode, then premultiply and convert
-// to the pixel format (which the input's length picks, so plain PNG files are seeds), as the texture cache does without a GL context.
+// to the pixel format (which the input's length picks, so plain PNG files are seeds), as the texture cache
+// does without a GL context.
 
 #include <cstddef>
 #include <cstdint>

@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)src.next();
     shell::Recording again;
     if (!shell::Recording::parse(r.serialize(), again, error)) __builtin_trap();
-    if (again.frameCount != r.frameCount || again.events != r.events || again.level != r.level ||
-        again.levelFile != r.levelFile)
+    // What a replay plays must come back the same (a level number beside a level file is not played).
+    const bool sameLevel = r.levelFile.empty() ? again.level == r.level : again.levelFile == r.levelFile;
+    if (again.frameCount != r.frameCount || again.events != r.events || !sameLevel || again.mode != r.mode ||
+        again.seed != r.seed)
         __builtin_trap();
+    for (const shell::DtChange& d : r.dts)
+        if (again.dtAt(d.frame) != r.dtAt(d.frame)) __builtin_trap();
     return 0;
 }

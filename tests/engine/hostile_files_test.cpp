@@ -78,10 +78,10 @@ TEST_F(HostileParticles, HugeCountsAndTypesAreClamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         PlistValue root;
-        ASSERT_TRUE(parsePlist(plistWith(std::string("<dict><key>maxParticles</key>") + c.count +
-                                         "<key>emitterType</key>" + c.type +
-                                         "<key>particleLifespan</key><real>1</real></dict>"),
-                               root));
+        ASSERT_TRUE(parsePlist(
+            plistWith(std::string("<dict><key>maxParticles</key>") + c.count + "<key>emitterType</key>" +
+                      c.type + "<key>particleLifespan</key><real>1</real></dict>"),
+            root));
         Ptr<ParticleSystem> ps = make<ParticleSystem>();
         ps->initWithDictionary(root, "", "hostile");
         EXPECT_EQ(ps->getTotalParticles(), c.total);

@@ -7,10 +7,10 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -187,8 +187,8 @@ TEST_F(SettingsStoreTest, NothingAtATempNameBlocksASave) {
     EXPECT_FALSE(fs::exists(file + ".tmp-BBBBBB"));
     EXPECT_TRUE(s.setIntegerForKey("level", 6));
     EXPECT_EQ(reopen().getIntegerForKey("level"), 6);
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"settings.xml", "settings.xml.tmp",
-                                                              "settings.xml.tmp-AAAAAA"}));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"settings.xml", "settings.xml.tmp", "settings.xml.tmp-AAAAAA"}));
 }
 
 TEST_F(SettingsStoreTest, FailedWriteIntoVanishedFolderIsReported) {
@@ -218,13 +218,15 @@ TEST_F(SettingsStoreTest, DamagedFilesAreKeptAsideAndTheirWholeEntriesKept) {
         {"cut before the value closed, next entry whole",
          head + "  <entry key=\"lives\" value=\"3\n  <entry key=\"stars\" value=\"40\"/>\n", 9, 40},
         {"stray NUL in an entry", head + "  <entry key=\"st\0rs\" value=\"40\"/>\n</settings>\n"s, 9, 0},
-        {"stray NUL between entries",
-         head + "\0  <entry key=\"stars\" value=\"40\"/>\n</settings>\n"s, 9, 40},
+        {"stray NUL between entries", head + "\0  <entry key=\"stars\" value=\"40\"/>\n</settings>\n"s, 9,
+         40},
         {"old root, cut", "<userDefaultRoot><entry key=\"stars\" value=\"7\"/><entry key=\"level\" va", 1, 7},
-        {"a value holding />", head + "  <entry key=\"stars\" value=\"/>\"/><entry key=\"level\" value=\"2\"/>", 2, 0},
+        {"a value holding />",
+         head + "  <entry key=\"stars\" value=\"/>\"/><entry key=\"level\" value=\"2\"/>", 2, 0},
         {"empty", "", 1, 0},
         {"not XML", "\x01\x02 not xml at all", 1, 0},
-        {"another root", "<?xml version=\"1.0\"?><otherRoot><entry key=\"level\" value=\"9\"/></otherRoot>", 1, 0},
+        {"another root", "<?xml version=\"1.0\"?><otherRoot><entry key=\"level\" value=\"9\"/></otherRoot>",
+         1, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -263,8 +265,8 @@ TEST_F(SettingsStoreTest, AsideFilesAreNeverOverwrittenAndTheOldestPruned) {
     EXPECT_EQ(dir.read("settings.xml.bad-1000"), "<settings><entry key=\"level\" value=\"4\"/><entry");
     EXPECT_EQ(filesIn(dir.path()),
               (std::vector<std::string>{"settings.xml", "settings.xml.bad-1000", "settings.xml.bad-996",
-                                        "settings.xml.bad-997", "settings.xml.bad-998", "settings.xml.bad-999",
-                                        "settings.xml.bad-x"}));
+                                        "settings.xml.bad-997", "settings.xml.bad-998",
+                                        "settings.xml.bad-999", "settings.xml.bad-x"}));
     EXPECT_EQ(dir.read("settings.xml.bad-999"), "old 999");
 }
 
@@ -314,8 +316,15 @@ TEST_F(SettingsStoreTest, WhatCannotBeAStoreIsSetAside) {
 // raw or escaped control characters, only valid UTF-8), and read back the same.
 TEST_F(SettingsStoreTest, UnusualTextIsWrittenAsWellFormedXml) {
     const std::string odd[] = {
-        "nul\0inside"s, "bell\x07", "esc\x1b[0m", "\xff\xfe", "cut \xc3", "overlong \xc0\xaf",
-        "surrogate \xed\xa0\x80", "nonchar \xef\xbf\xbf", "del\x7f",
+        "nul\0inside"s,
+        "bell\x07",
+        "esc\x1b[0m",
+        "\xff\xfe",
+        "cut \xc3",
+        "overlong \xc0\xaf",
+        "surrogate \xed\xa0\x80",
+        "nonchar \xef\xbf\xbf",
+        "del\x7f",
     };
     {
         SettingsStore& s = reopen();
@@ -337,10 +346,10 @@ TEST_F(SettingsStoreTest, UnusualTextIsWrittenAsWellFormedXml) {
 
 // A store of older builds ("UserDefault.xml", root "userDefaultRoot") is read once and moved to our name.
 TEST_F(SettingsStoreTest, OldStoreIsMovedToTheNewNameOnce) {
-    const std::string old = dir.write(
-        "UserDefault.xml",
-        "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n  <entry key=\"currentLevel\" value=\"12\"/>\n"
-        "  <entry key=\"tmbgold\" value=\"true\"/>\n</userDefaultRoot>\n");
+    const std::string old =
+        dir.write("UserDefault.xml",
+                  "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n  <entry key=\"currentLevel\" value=\"12\"/>\n"
+                  "  <entry key=\"tmbgold\" value=\"true\"/>\n</userDefaultRoot>\n");
     {
         engine::LogCapture capture;
         SettingsStore::resetInstance();
@@ -352,7 +361,8 @@ TEST_F(SettingsStoreTest, OldStoreIsMovedToTheNewNameOnce) {
     EXPECT_FALSE(fs::exists(old));
     EXPECT_NE(dir.read("settings.xml").find("<settings>"), std::string::npos);
     // Once moved, an old file appearing again is not read.
-    dir.write("UserDefault.xml", "<userDefaultRoot><entry key=\"currentLevel\" value=\"2\"/></userDefaultRoot>");
+    dir.write("UserDefault.xml",
+              "<userDefaultRoot><entry key=\"currentLevel\" value=\"2\"/></userDefaultRoot>");
     SettingsStore::resetInstance();
     SettingsStore::instance().setFile(file, old);
     EXPECT_EQ(SettingsStore::instance().getIntegerForKey("currentLevel"), 12);
