@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/image.h"
 #include "engine/log.h"
@@ -14,13 +16,127 @@ namespace {
 PixelFormat gDefaultFormat = PixelFormat::RGBA8888;
 bool gCompressedPremultiplied = false;
 
-inline unsigned toBits(unsigned v, unsigned bits) {
+// An 8-bit channel as the nearest code of `bits` bits, and a code back at 8 bits.
+constexpr unsigned toBits(unsigned v, unsigned bits) {
     unsigned maxv = (1u << bits) - 1;
     return (v * maxv + 127) / 255;
 }
-inline uint8_t fromBits(unsigned v, unsigned bits) {
+constexpr unsigned fromBits(unsigned v, unsigned bits) {
     unsigned maxv = (1u << bits) - 1;
-    return uint8_t((v * 255 + maxv / 2) / maxv);
+    return (v * 255 + maxv / 2) / maxv;
+}
+
+// For one channel width, each 8-bit value's code and the 8-bit value that code stands for: converting a
+// channel is two table reads instead of two divisions.
+struct Levels {
+    uint8_t code[256];
+    uint8_t value[256];
+    explicit constexpr Levels(unsigned bits) : code(), value() {
+        for (unsigned v = 0; v < 256; ++v) {
+            code[v] = uint8_t(toBits(v, bits));
+            value[v] = uint8_t(fromBits(code[v], bits));
+        }
+    }
+    // A kept value packs to the code it came from, so packing the kept pixels gives what one pass packed.
+    constexpr bool roundTrips() const {
+        for (unsigned v = 0; v < 256; ++v)
+            if (code[value[v]] != code[v]) return false;
+        return true;
+    }
+};
+constexpr Levels k4(4), k5(5), k6(6);
+static_assert(k4.roundTrips() && k5.roundTrips() && k6.roundTrips());
+
+// One RGBA8888 pixel (R in the lowest byte) with its colour times alpha / 255, rounded as
+// (c * a + 127) / 255 is, red and blue side by side in one multiply. Opaque and clear pixels, most of an
+// atlas, skip the arithmetic.
+inline uint32_t premultipliedPixel(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = ((p >> 8) & 0xFFu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return rb | g << 8 | a << 24;
+}
+
+// Bytes GL takes for n pixels of a format beside the kept RGBA8888 (none for RGBA8888 itself).
+size_t packedSize(PixelFormat f, size_t n) {
+    switch (f) {
+        case PixelFormat::RGBA8888:
+            return 0;
+        case PixelFormat::A8:
+            return n;
+        case PixelFormat::RGBA4444:
+        case PixelFormat::RGB5A1:
+        case PixelFormat::RGB565:
+            return 2 * n;
+    }
+    return 0;
+}
+
+inline void put16(uint8_t* packed, size_t i, unsigned v) {
+    const uint16_t s = uint16_t(v);
+    std::memcpy(packed + 2 * i, &s, 2);
+}
+
+// One pass over n pixels: premultiplies them when they come with straight alpha, keeps in `out` the
+// RGBA8888 the format can hold, and writes to `packed` (when given) what GL takes for the format. `in`
+// and `out` may be the same buffer.
+template <PixelFormat F, bool Straight>
+void convert(const uint8_t* in, size_t n, uint8_t* out, uint8_t* packed) {
+    static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+    for (size_t i = 0; i < n; ++i, in += 4, out += 4) {
+        uint32_t p;
+        std::memcpy(&p, in, 4);
+        if constexpr (F == PixelFormat::A8) {
+            const uint32_t a = p >> 24;
+            p = a * 0x01010101u;
+            std::memcpy(out, &p, 4);
+            if (packed) packed[i] = uint8_t(a);
+            continue;
+        } else if constexpr (F == PixelFormat::RGB5A1) {
+            // One bit of alpha: decide coverage on the straight alpha, so edges do not come out darkened.
+            if (p >> 24 < 128)
+                p = Straight ? 0 : p & 0x00FFFFFFu;
+            else
+                p |= 0xFF000000u;
+        } else if constexpr (Straight) {
+            p = premultipliedPixel(p);
+        }
+        if constexpr (F == PixelFormat::RGBA8888) {
+            std::memcpy(out, &p, 4);
+            continue;
+        }
+        const unsigned r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF, a = p >> 24;
+        if constexpr (F == PixelFormat::RGBA4444) {
+            out[0] = k4.value[r], out[1] = k4.value[g], out[2] = k4.value[b], out[3] = k4.value[a];
+            if (packed) put16(packed, i, k4.code[r] << 12 | k4.code[g] << 8 | k4.code[b] << 4 | k4.code[a]);
+        } else if constexpr (F == PixelFormat::RGB5A1) {
+            out[0] = k5.value[r], out[1] = k5.value[g], out[2] = k5.value[b], out[3] = uint8_t(a);
+            if (packed) put16(packed, i, k5.code[r] << 11 | k5.code[g] << 6 | k5.code[b] << 1 | (a ? 1 : 0));
+        } else if constexpr (F == PixelFormat::RGB565) {
+            out[0] = k5.value[r], out[1] = k6.value[g], out[2] = k5.value[b], out[3] = 255;
+            if (packed) put16(packed, i, k5.code[r] << 11 | k6.code[g] << 5 | k5.code[b]);
+        }
+    }
+}
+
+template <bool Straight>
+void convertAs(PixelFormat f, const uint8_t* in, size_t n, uint8_t* out, uint8_t* packed) {
+    switch (f) {
+        case PixelFormat::RGBA8888:
+            return convert<PixelFormat::RGBA8888, Straight>(in, n, out, packed);
+        case PixelFormat::RGBA4444:
+            return convert<PixelFormat::RGBA4444, Straight>(in, n, out, packed);
+        case PixelFormat::RGB5A1:
+            return convert<PixelFormat::RGB5A1, Straight>(in, n, out, packed);
+        case PixelFormat::RGB565:
+            return convert<PixelFormat::RGB565, Straight>(in, n, out, packed);
+        case PixelFormat::A8:
+            return convert<PixelFormat::A8, Straight>(in, n, out, packed);
+    }
 }
 }  // namespace
 
@@ -41,31 +157,8 @@ const char* pixelFormatName(PixelFormat f) {
 }
 
 void quantizePixels(std::vector<uint8_t>& px, PixelFormat format) {
-    for (size_t i = 0; i + 3 < px.size(); i += 4) {
-        uint8_t* p = &px[i];
-        switch (format) {
-            case PixelFormat::RGBA8888:
-                return;
-            case PixelFormat::RGBA4444:
-                for (int k = 0; k < 4; ++k)
-                    p[k] = fromBits(toBits(p[k], 4), 4);
-                break;
-            case PixelFormat::RGB5A1:
-                for (int k = 0; k < 3; ++k)
-                    p[k] = fromBits(toBits(p[k], 5), 5);
-                p[3] = p[3] >= 128 ? 255 : 0;
-                break;
-            case PixelFormat::RGB565:
-                p[0] = fromBits(toBits(p[0], 5), 5);
-                p[1] = fromBits(toBits(p[1], 6), 6);
-                p[2] = fromBits(toBits(p[2], 5), 5);
-                p[3] = 255;
-                break;
-            case PixelFormat::A8:
-                p[0] = p[1] = p[2] = p[3];
-                break;
-        }
-    }
+    if (format == PixelFormat::RGBA8888) return;
+    convertAs<false>(format, px.data(), px.size() / 4, px.data(), nullptr);
 }
 
 void Texture::setDefaultPixelFormat(PixelFormat f) {
@@ -97,36 +190,32 @@ Texture::~Texture() {
 
 bool Texture::initWithImage(const Image& image, PixelFormat format) {
     if (image.empty()) return false;
-    std::vector<uint8_t> px = image.getData();
-    if (format == PixelFormat::RGB5A1) {
-        // One bit of alpha: decide coverage on the straight alpha, so edges do not come out darkened.
-        for (size_t i = 0; i + 3 < px.size(); i += 4) {
-            bool on = px[i + 3] >= 128;
-            px[i + 3] = on ? 255 : 0;
-            if (!on) px[i] = px[i + 1] = px[i + 2] = 0;
-        }
-    } else {
-        for (size_t i = 0; i + 3 < px.size(); i += 4) {
-            unsigned a = px[i + 3];
-            for (int k = 0; k < 3; ++k)
-                px[i + k] = uint8_t((px[i + k] * a + 127) / 255);
-        }
-    }
-    return initWithData(px.data(), image.getWidth(), image.getHeight(), format);
+    init(image.getData().data(), image.getWidth(), image.getHeight(), format, true);
+    return true;
 }
 
 bool Texture::initWithData(const uint8_t* rgba, int width, int height, PixelFormat format) {
     if (!rgba || width <= 0 || height <= 0) return false;
+    init(rgba, width, height, format, false);
+    return true;
+}
+
+void Texture::init(const uint8_t* rgba, int width, int height, PixelFormat format, bool straight) {
     width_ = width;
     height_ = height;
     format_ = format;
-    pixels_.assign(rgba, rgba + size_t(width) * height * 4);
     sizeOnly_ = false;
-    quantizePixels(pixels_, format);
+    const size_t n = size_t(width) * height;
+    pixels_.resize(n * 4);
+    packed_.resize(packedSize(format, n));
+    uint8_t* packed = packed_.empty() ? nullptr : packed_.data();
+    if (straight)
+        convertAs<true>(format, rgba, n, pixels_.data(), packed);
+    else
+        convertAs<false>(format, rgba, n, pixels_.data(), packed);
     contentScale_ = Stage::instance().getContentScaleFactor();
     if (!(contentScale_ > 0)) contentScale_ = 1;
     dirty_ = true;
-    return true;
 }
 
 bool Texture::initWithSize(int width, int height) {
@@ -197,43 +286,34 @@ void Texture::upload() {
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     applyParams();
-    size_t n = size_t(width_) * height_;
-    const uint8_t* p = pixels_.data();
+    const size_t n = size_t(width_) * height_;
+    if (packed_.size() != packedSize(format_, n)) {
+        // Uploaded before (a new context since): pack the kept pixels again; they convert to themselves.
+        packed_.resize(packedSize(format_, n));
+        if (!packed_.empty()) convertAs<false>(format_, pixels_.data(), n, pixels_.data(), packed_.data());
+    }
     switch (format_) {
         case PixelFormat::RGBA8888:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels_.data());
             break;
-        case PixelFormat::A8: {
-            std::vector<uint8_t> a(n);
-            for (size_t i = 0; i < n; ++i)
-                a[i] = p[i * 4 + 3];
+        case PixelFormat::A8:
             glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width_, height_, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                         a.data());
+                         packed_.data());
             break;
-        }
         case PixelFormat::RGBA4444:
         case PixelFormat::RGB5A1:
         case PixelFormat::RGB565: {
-            std::vector<uint16_t> s(n);
-            for (size_t i = 0; i < n; ++i) {
-                const uint8_t* q = p + i * 4;
-                if (format_ == PixelFormat::RGBA4444)
-                    s[i] = uint16_t(toBits(q[0], 4) << 12 | toBits(q[1], 4) << 8 | toBits(q[2], 4) << 4 |
-                                    toBits(q[3], 4));
-                else if (format_ == PixelFormat::RGB5A1)
-                    s[i] = uint16_t(toBits(q[0], 5) << 11 | toBits(q[1], 5) << 6 | toBits(q[2], 5) << 1 |
-                                    (q[3] >= 128 ? 1 : 0));
-                else
-                    s[i] = uint16_t(toBits(q[0], 5) << 11 | toBits(q[1], 6) << 5 | toBits(q[2], 5));
-            }
             GLenum type = format_ == PixelFormat::RGBA4444 ? GL_UNSIGNED_SHORT_4_4_4_4
                           : format_ == PixelFormat::RGB5A1 ? GL_UNSIGNED_SHORT_5_5_5_1
                                                            : GL_UNSIGNED_SHORT_5_6_5;
             GLenum fmt = format_ == PixelFormat::RGB565 ? GL_RGB : GL_RGBA;
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(fmt), width_, height_, 0, fmt, type, s.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(fmt), width_, height_, 0, fmt, type, packed_.data());
             break;
         }
     }
+    // GL has its copy; the kept pixels can make it again.
+    std::vector<uint8_t>().swap(packed_);
 }
 
 }  // namespace engine

@@ -66,6 +66,7 @@ class Texture : public RefCounted {
 
   private:
     static unsigned sContextGeneration_;
+    void init(const uint8_t* rgba, int width, int height, PixelFormat format, bool straight);
     void upload();
     void applyParams();
 
@@ -77,6 +78,7 @@ class Texture : public RefCounted {
     bool antiAlias_ = true, repeat_ = false, dirty_ = false, paramsDirty_ = false;
     bool sizeOnly_ = false;  // initWithSize: nothing to upload
     std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> packed_;  // what the next upload sends when GL takes another layout; freed after
     std::string key_;
 };
 

@@ -135,3 +135,69 @@ TEST_F(TextureTest, ContentSizeFollowsTheContentScaleFactor) {
     EXPECT_EQ(t->getContentSize(), Size(64, 32));
     EXPECT_EQ(t->getContentSizeInPixels(), Size(128, 64));
 }
+
+// Every colour at every alpha, in every format, against the rule each format follows: premultiply with
+// rounding, then the nearest level of the format's channel widths (RGB5A1 instead decides coverage on
+// the straight alpha and keeps opaque colour straight). The same rule holds for already premultiplied
+// pixels, which are only quantised.
+TEST_F(TextureTest, EveryChannelValueAtEveryAlphaConvertsByTheFormatsRule) {
+    auto level = [](int v, int bits) {
+        const int maxv = (1 << bits) - 1, code = (v * maxv + 127) / 255;
+        return (code * 255 + maxv / 2) / maxv;
+    };
+    auto expected = [&](PixelFormat f, const uint8_t* s, bool straight) {
+        int r = s[0], g = s[1], b = s[2], a = s[3];
+        if (f == PixelFormat::RGB5A1) {
+            const bool on = a >= 128;
+            if (straight && !on) r = g = b = 0;
+            return std::vector<int>{level(r, 5), level(g, 5), level(b, 5), on ? 255 : 0};
+        }
+        if (straight) {
+            r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
+        }
+        switch (f) {
+            case PixelFormat::RGBA4444:
+                return std::vector<int>{level(r, 4), level(g, 4), level(b, 4), level(a, 4)};
+            case PixelFormat::RGB565:
+                return std::vector<int>{level(r, 5), level(g, 6), level(b, 5), 255};
+            case PixelFormat::A8:
+                return std::vector<int>{a, a, a, a};
+            default:
+                return std::vector<int>{r, g, b, a};
+        }
+    };
+    // 256 x 256: x is the colour value (three different ones per pixel), y the alpha.
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = uint8_t(x), p[1] = uint8_t(255 - x), p[2] = uint8_t(x * 7), p[3] = uint8_t(y);
+        }
+    }
+    for (PixelFormat f : {PixelFormat::RGBA8888, PixelFormat::RGBA4444, PixelFormat::RGB5A1,
+                          PixelFormat::RGB565, PixelFormat::A8}) {
+        for (bool straight : {true, false}) {
+            Texture t;
+            ASSERT_TRUE(straight ? t.initWithImage(img, f)
+                                 : t.initWithData(img.getData().data(), 256, 256, f));
+            std::vector<uint8_t> quantised = img.getData();
+            quantizePixels(quantised, f);
+            int wrong = 0;
+            for (size_t i = 0; i < t.getPixels().size() && wrong < 5; i += 4) {
+                const std::vector<int> want = expected(f, &img.getData()[i], straight);
+                const std::vector<int> kept(t.getPixels().begin() + long(i),
+                                            t.getPixels().begin() + long(i) + 4);
+                if (kept != want) {
+                    ++wrong;
+                    ADD_FAILURE() << pixelFormatName(f) << (straight ? " straight" : " premultiplied")
+                                  << " pixel " << i / 4 << ": " << ::testing::PrintToString(kept) << " want "
+                                  << ::testing::PrintToString(want);
+                }
+                if (!straight && !std::equal(kept.begin(), kept.end(), quantised.begin() + long(i))) {
+                    ++wrong;
+                    ADD_FAILURE() << pixelFormatName(f) << ": quantizePixels disagrees at pixel " << i / 4;
+                }
+            }
+        }
+    }
+}
