@@ -344,6 +344,36 @@ TEST_F(MenuPagesTest, AControllerAloneAnswersTheAgeAndRatingDialogs) {
     }
 }
 
+// The host's sign-in change rebuilds the pages that show what the service decides (cloud, balls), and
+// only those; the progress check from play refreshes the skins.
+TEST_F(MenuPagesTest, HostCallbacksRebuildThePagesThatShowTheService) {
+    struct Case {
+        const char* page;
+        std::function<engine::Ptr<engine::Scene>()> make;
+        std::function<void()> callback;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"options", [] { return OptionsMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, false},
+        {"progress", [] { return ProgressMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, true},
+        {"skins", [] { return SkinsMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, true},
+        {"credits", [] { return CreditsMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, false},
+        {"skins", [] { return SkinsMenu::scene(); }, [] { HostCallbacks::checkProgressAchievements(); }, true},
+        {"progress", [] { return ProgressMenu::scene(); }, [] { HostCallbacks::checkProgressAchievements(); }, false},
+    };
+    for (const Case& c : cases) {
+        show(c.make());
+        run(0.2f);
+        engine::Node* before = running()->getChildren().front().get();
+        c.callback();
+        run(0.4f);
+        EXPECT_EQ(running()->getChildren().front().get(), before) << c.page << ": not before half a second";
+        run(1.0f);
+        ASSERT_FALSE(engine::Stage::instance().isTransitionRunning()) << c.page;
+        EXPECT_EQ(running()->getChildren().front().get() != before, c.rebuilt) << c.page;
+    }
+}
+
 // Main menu, options, progress, back, about, back, back, skins, back: every step by keys alone.
 TEST_F(MenuPagesTest, ThePagesByKeysAlone) {
     show(MainMenu::scene());
