@@ -29,6 +29,7 @@ TEST_F(MenuPagesGoldenTest, PagesSettled) {
         int language;
         std::function<engine::Ptr<engine::Scene>()> make;
         float seconds;
+        int focus = 0;  // an item a controller has in focus
     };
     // Some balls won and a locked choice: the ring falls back to ball 1.
     store().setBoolForKey("tmbgold", true);
@@ -42,6 +43,7 @@ TEST_F(MenuPagesGoldenTest, PagesSettled) {
         // The top of the list, and the list well under way.
         {"credits_top", 0, [] { return CreditsMenu::scene(); }, 0.5f},
         {"credits_scrolled", 0, [] { return CreditsMenu::scene(); }, 30.0f},
+        {"skins_focused", 0, [] { return SkinsMenu::scene(); }, 0.5f, 8203},
     };
     for (const Case& c : cases) {
         language(c.language);
@@ -49,6 +51,7 @@ TEST_F(MenuPagesGoldenTest, PagesSettled) {
         ASSERT_TRUE(gl.ok()) << gl.error();
         show(c.make());
         run(c.seconds);
+        if (c.focus) ASSERT_TRUE(game()->setFocus(c.focus)) << c.golden;
         EXPECT_TRUE(testutil::matchesGolden(gl.render(*running()), std::string("page_") + c.golden, kGoldenDir))
             << c.golden;
     }
