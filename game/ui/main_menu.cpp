@@ -1,6 +1,7 @@
 #include "game/ui/main_menu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -25,6 +26,49 @@
 using engine::Vec2;
 
 namespace {
+
+// The badge's text stays inside the ring drawn this far from its middle (a share of the badge's width).
+constexpr float kMerchTextRadius = 0.40f;
+
+// Scales a label (at its place and turn in its parent) down until its box lies within the circle; returns
+// the scale it keeps.
+float fitInCircle(engine::Node* label, Vec2 centre, float radius) {
+    const engine::Size size = label->getContentSize();
+    const float turn = -label->getRotation() * 3.14159265f / 180;  // counter-clockwise
+    const float c = std::cos(turn), s = std::sin(turn);
+    const Vec2 at = label->getPosition() - centre;
+    auto fits = [&](float scale) {
+        const float hw = size.width * scale / 2, hh = size.height * scale / 2;
+        for (float x : {-hw, hw})
+            for (float y : {-hh, hh}) {
+                const float px = at.x + x * c - y * s, py = at.y + x * s + y * c;
+                if (px * px + py * py > radius * radius) return false;
+            }
+        return true;
+    };
+    const float start = label->getScaleX();
+    if (fits(start)) return start;
+    float lo = 0, hi = start;
+    for (int i = 0; i < 24; ++i) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    label->setScale(lo);
+    return lo;
+}
+
+// The text broken at the space nearest its middle; empty when it has none.
+std::string inTwoLines(const std::string& text) {
+    size_t best = std::string::npos;
+    for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
+        if (best == std::string::npos ||
+            std::abs(double(i) - text.size() / 2.0) < std::abs(double(best) - text.size() / 2.0))
+            best = i;
+    if (best == std::string::npos) return {};
+    std::string two = text;
+    two[best] = '\n';
+    return two;
+}
 
 constexpr int kTagAfterDelay = 61;  // the layer's delayed scene change
 
@@ -209,14 +253,26 @@ engine::Ptr<engine::MenuItemSprite> MainMenu::makeMerchBadge() {
         if (pressed) badge->setColor(engine::Color3B{150, 150, 150});
         const engine::Size bs = badge->getContentSize();
         const float size = bs.width * 0.125f * merchTextFactor(game->currentLanguage);
-        auto text = engine::Label::createWithTTF(localizedString("OFFICIAL_MERCH"),
-                                                 "Fonts/TTF/Roboto-Black.ttf", std::max(size, 1.0f));
-        text->setColor(engine::Color3B{0, 0, 0});
-        text->setAnchorPoint(Vec2(0.5f, 0.5f));
-        text->setPosition(0.55f * bs.width, 0.3f * bs.height);
-        text->setRotation(-32);
-        // Long translations are drawn smaller rather than running off the badge.
-        menu_util::fitWidth(text.get(), 0.9f * bs.width);
+        // Long translations are drawn smaller rather than running past the badge's ring, on two lines
+        // where that lets them stay larger.
+        const std::string words = localizedString("OFFICIAL_MERCH");
+        engine::Ptr<engine::Label> text;
+        float kept = 0;
+        for (const std::string& t : {words, inTwoLines(words)}) {
+            if (t.empty()) continue;
+            auto label = engine::Label::createWithTTF(t, "Fonts/TTF/Roboto-Black.ttf", std::max(size, 1.0f),
+                                                      engine::Size(0, 0), engine::TextHAlignment::Center);
+            label->setColor(engine::Color3B{0, 0, 0});
+            label->setAnchorPoint(Vec2(0.5f, 0.5f));
+            label->setPosition(0.55f * bs.width, 0.3f * bs.height);
+            label->setRotation(-32);
+            const float scale =
+                fitInCircle(label.get(), Vec2(bs.width / 2, bs.height / 2), bs.width * kMerchTextRadius);
+            if (!text || scale > kept * 1.15f) {
+                text = label;
+                kept = scale;
+            }
+        }
         badge->addChild(text);
         return badge;
     };

@@ -165,7 +165,9 @@ void SelectLevel::buildDecor(int volume) {
     remember(space, Vec2(W / 2, H / 2));
     space.sprite->setVisible(false);
     place(moon, "moon", Vec2(0.5f, 0.5f), 2)->setScale(0);
-    remember(moon, Vec2(W / 2, H / 2 - 25 * H / 768));
+    // In the night sky above the right of the grid: in the middle of the screen it would sit behind the
+    // button of level 53 as if it were part of it.
+    remember(moon, Vec2(W - 0.14f * W, H - 64 * H / 576));
     engine::Sprite* f = place(factory, "factory", Vec2(0.5f, 1), 3);
     stretchX(f);
     f->setScaleY(1.1f);

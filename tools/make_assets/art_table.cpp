@@ -267,7 +267,7 @@ std::vector<ArtRow> buildTable() {
     add("MenuButtonsGrad", "greyBut", "", 120, 80, Paint::Panel, 2);
     // Level selection: parallax decor, dungeon overlay, level buttons, page marker, cups, medals.
     add("Select", "space", "", 512, 768, Paint::Space);
-    add("Select", "moon", "", 200, 200, Paint::Moon);
+    add("Select", "moon", "", 140, 140, Paint::Moon);
     add("Select", "factory", "", 512, 260, Paint::Factory);
     for (int i = 0; i < 3; ++i) {
         std::snprintf(buf, sizeof buf, "treeL%d", i);

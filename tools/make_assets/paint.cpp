@@ -1002,6 +1002,22 @@ void paintBackNear(cairo_t* cr, double W, double H, int vol) {
             cairo_line_to(cr, x, y);
     }
     stroke(cr, lighter(fill, 0.35), 5, 0.8);
+    // Below the line where the levels' ground stands (a ground top at 300 file units, at the picture's
+    // scale in the level) the picture is dark soil: the ground hides it, and a pit shows it as a hole.
+    static const double groundRows[] = {0.4425, 0.3462, 0.5824, 1.0};
+    const double g = H * groundRows[i];
+    if (g < H) {
+        cairo_pattern_t* soil = cairo_pattern_create_linear(0, g + H * 0.005, 0, H);
+        const Rgb earth = hexColor(0x3e2a1f), deep = hexColor(0x0d0806);
+        cairo_pattern_add_color_stop_rgba(soil, 0, earth.r, earth.g, earth.b, 0);
+        cairo_pattern_add_color_stop_rgba(soil, 0.12, earth.r, earth.g, earth.b, 1);
+        cairo_pattern_add_color_stop_rgba(soil, 0.6, deep.r, deep.g, deep.b, 1);
+        cairo_pattern_add_color_stop_rgba(soil, 1, deep.r, deep.g, deep.b, 1);
+        cairo_rectangle(cr, 0, g + H * 0.005, W, H - g - H * 0.005);
+        cairo_set_source(cr, soil);
+        cairo_fill(cr);
+        cairo_pattern_destroy(soil);
+    }
 }
 }  // namespace
 
@@ -1666,8 +1682,12 @@ void paintFrame(cairo_t* cr, const ArtRow& row, int n) {
             cairo_line_to(cr, W, H);
             cairo_close_path(cr);
             fillAndOutline(cr, hexColor(0x5d4037));
-            roundedRect(cr, W * 0.7, 4, W * 0.06, H * 0.4, 3);
-            fillAndOutline(cr, hexColor(0x4e342e));
+            // Chimneys stand in the gaps between the level selection's button columns (the picture is
+            // stretched across the screen), so none rises behind a button as if it sat on it.
+            for (double x : {0.05, 0.2615, 0.7385}) {
+                roundedRect(cr, W * (x - 0.0175), 4, W * 0.035, H * 0.4, 3);
+                fillAndOutline(cr, hexColor(0x4e342e));
+            }
             break;
         case Paint::Tree: {
             bool right = v >= 10;

@@ -46,8 +46,10 @@ void addSharedArtJobs(const Paths& p, std::vector<Job>& jobs) {
         });
     }
     jobs.push_back([p] {
-        // The loading screen: the logo on the menu sky.
-        return writePicture(p.graphics() + "/loading.png", 1024, 768, [](cairo_t* cr, int w, int h) {
+        // The loading screen: the logo on the menu sky, 16:9 so that it fills every screen from 4:3 to 16:9
+        // when scaled to the screen's height (wider screens scale it to their width); the logo keeps to the
+        // middle 4:3, which every screen shows.
+        return writePicture(p.graphics() + "/loading.png", 1366, 768, [](cairo_t* cr, int w, int h) {
             ArtRow back{"", "", "", w, h, Paint::MenuBack, 0};
             paintFrame(cr, back, 1);
             ArtRow logo{"", "", "", 600, 220, Paint::Logo, 0};
