@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/actions.h"
 #include "engine/stage.h"
 #include "game/actors/player.h"
 #include "game/app/game.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr float kStompHeight = 2.0f / 3.0f;
 // A squashed box gives its achievement 2 only this far below the top of the screen.
 constexpr float kAch2TopMargin = 80;
+// A killed box stays in sight this long (its squash takes the first half second), then fades.
+constexpr float kDeadShownFor = 1.0f;
+constexpr float kDeadFadeTime = 0.5f;
 // A box placed by a point alone: a square as big as the box in its picture, points.
 constexpr float kFallbackSide = 52;
 
@@ -85,6 +89,15 @@ void Enemy::makeSpriteAndBody(const char* boxName, const char* frame) {
 
 void Enemy::playSound(const char* sound) {
     Game::sharedGame()->playEffect(sound);
+}
+
+void Enemy::layDown() {
+    if (!sprite) return;
+    // A square looks the same turned by a quarter: the turn nearest upright squashes it towards the ground.
+    const float r = sprite->getRotation();
+    sprite->setRotation(r - 90 * std::round(r / 90));
+    sprite->runAction(engine::Sequence::create(engine::DelayTime::create(kDeadShownFor),
+                                               engine::FadeOut::create(kDeadFadeTime), engine::Hide::create()));
 }
 
 void Enemy::runAnimation(const char* animation) {

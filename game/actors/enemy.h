@@ -59,6 +59,9 @@ class Enemy : public LiveObject {
     // without shapes gets a box the size of the picture, so a box placed by a point alone still plays.
     void makeSpriteAndBody(const char* name, const char* frame);
     void playSound(const char* sound);
+    // A killed box's picture: squashed flat on the ground whichever face was down, then gone, so dead boxes
+    // do not litter the way looking like things to stand on.
+    void layDown();
     void runAnimation(const char* animation);
     bool ballAlive() const;
     bool isBossSprite() const;

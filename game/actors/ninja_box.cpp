@@ -64,6 +64,7 @@ void NinjaBox::WasKicked() {
 void NinjaBox::Kill() {
     if (!alive) return;
     runAnimation("ninja_die");
+    layDown();
     playSound("ninja_kill");
     Enemy::Kill();
 }

@@ -75,6 +75,7 @@ void RollBox::Kick() {
 void RollBox::Kill() {
     if (!alive) return;
     runAnimation("roll_die");
+    layDown();
     playSound("box_boom");
     Enemy::Kill();
 }

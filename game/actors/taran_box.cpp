@@ -184,6 +184,7 @@ void TaranBox::WasKicked() {
 void TaranBox::Kill() {
     if (!alive) return;
     runAnimation(helmet ? "taran_die" : "roll_die");
+    layDown();
     playSound("box_boom");
     Enemy::Kill();
 }

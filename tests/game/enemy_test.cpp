@@ -8,6 +8,7 @@
 #include "game/actors/ninja_box.h"
 #include "game/actors/roll_box.h"
 #include "game/actors/taran_box.h"
+#include "game/level/contact_listener.h"
 #include "game/levels/level_scripts.h"
 #include "level_fixture.h"
 
@@ -135,10 +136,13 @@ TEST_F(Enemies, ABallLandingOnARollBoxKillsItAndBouncesUp) {
     EXPECT_TRUE(game()->isObjTaken("rollBox1"));
     EXPECT_EQ(l->segmentJumps, 0) << "a kick's bounce is not a jump";
 
-    // The dead box's picture plays out and stays put; nothing else happens to it.
+    // The dead box's picture plays out where it died, shows a moment, then fades away; nothing else happens.
     const engine::Vec2 at = e->sprite->getPosition();
-    run(60);
+    run(55);
     EXPECT_EQ(e->sprite->getPosition(), at);
+    EXPECT_TRUE(e->sprite->isVisible());
+    run(40);
+    EXPECT_FALSE(e->sprite->isVisible());
     EXPECT_EQ(l->segmentScore, 200);
     EXPECT_EQ(game()->totalEnemies, 1);
 }
@@ -627,6 +631,65 @@ TEST_F(Enemies, InLevelThreeARollBoxPushedIntoTheFarLeftCornerIsCrushed) {
     EXPECT_TRUE(box4->alive);
 }
 
+// ---------- the field of the fixture level ----------
+
+TEST_F(Enemies, OnTheFixtureFieldACrateSquashesABoxTheBallIsStruckAndTheRamCharges) {
+    level = Level::createFromFile(TUMBO_FIXTURE_DIR "/levels/enemies.xml", 1);
+    buildNamedElementsGenerically(*level);
+    Level* l = level.get();
+    stage(l);
+    EXPECT_EQ(l->maxScore, 1200);
+    engine::Ptr<Enemy> standing(box(l, "rollBox1")), squashed(box(l, "rollBox2"));
+    TaranBox* ram = box<TaranBox>(l, "taranBox1");
+    ASSERT_TRUE(standing && squashed && ram && box<NinjaBox>(l, "ninja1"));
+
+    run(60);
+    EXPECT_FALSE(squashed->alive) << "the crate came down on it";
+    EXPECT_EQ(host.count("NativeUtils.unlockAchievement " + ach(3)), 1);
+    EXPECT_TRUE(standing->alive);
+
+    // Rolling into the standing box: struck and thrown back.
+    game()->rightKeyDown = true;
+    ASSERT_GE(untilExchange(300), 0);
+    game()->rightKeyDown = false;
+    EXPECT_EQ(l->player->health, 20);
+    EXPECT_LT(l->player->body->GetLinearVelocity().x, 0);
+    EXPECT_TRUE(standing->alive);
+
+    // Put down past it, in the ram's sight: it charges and strikes.
+    run(40);
+    placeBall(l, 820, kBallOnFloor);
+    bool charged = false;
+    for (int f = 0; f < 120 && l->player->health == 20; ++f) {
+        engine::Stage::instance().tick(kFrame);
+        charged = charged || ram->charging;
+    }
+    EXPECT_TRUE(charged);
+    EXPECT_EQ(l->player->health, 10);
+    EXPECT_FALSE(ram->charging) << "a strike ends the charge";
+}
+
+// ---------- one-sided platforms ----------
+
+TEST_F(Enemies, EveryKindOfBoxLandsOnAOneSidedPlatformOnlyHalfAMetreClearAboveIt) {
+    Level* l = world(ballXml(100, kBallOnFloor) + boxXml("plank", 900, 205, 200, 10, 0, "oneSide=\"1\"") +
+                     enemyXml("rollBox1", 400) + enemyXml("taranBox1", 500) + enemyXml("ninja1", 600) +
+                     boxXml("crate", 700, kOnFloor, 32, 32));
+    b2Body* plank = l->getBody("plank");
+    ASSERT_NE(plank, nullptr);
+    ContactListener listener(l);
+    const float py = plank->GetPosition().y;
+    for (const char* name : {"rollBox1", "taranBox1", "ninja1", "crate"}) {
+        b2Body* b = l->getBody(name);
+        ASSERT_NE(b, nullptr) << name;
+        const bool isBox = std::string(name) != "crate";
+        for (float above : {0.3f, 0.6f}) {
+            b->SetTransform(b2Vec2(plank->GetPosition().x, py + above), 0);
+            EXPECT_EQ(listener.oneSidedContactEnabled(plank, b), !isBox || above > 0.5f) << name << " " << above;
+        }
+    }
+}
+
 // ---------- factories and the level's maximum ----------
 
 struct FactoryCase {
@@ -778,14 +841,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Level&) {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Enemies, ABoxKilledOutsideThePassLosesItsBodyAtOnce) {
+TEST_F(Enemies, ABoxKilledOutsideThePassLosesItsBodyAtOnceAndLiesDownSquarely) {
     Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 500));
     engine::Ptr<Enemy> e(box(l, "rollBox1"));
     ASSERT_NE(e, nullptr);
-    run(5);
+    // Tumbled over on its side when it dies.
+    e->body->SetTransform(e->body->GetPosition(), -1.9f);
+    run(1);
+    const float r = e->sprite->getRotation();
+    ASSERT_GT(r, 60);
+    ASSERT_LT(r, 120);
     const int bodies = l->world->bodyCount();
     e->Kill();
     EXPECT_EQ(l->world->bodyCount(), bodies - 1);
+    EXPECT_NEAR(e->sprite->getRotation(), r - 90, 0.01f) << "laid on the face nearest the ground";
     run(10);
 }
 
