@@ -335,12 +335,7 @@ engine::Sprite* Level::getSprite(const std::string& name) const {
 b2Body* Level::getBody(const std::string& name) const {
     if (name == "Player") return playerBody();
     if (name == "ground") return ground;
-    if (!world) return nullptr;
-    for (b2Body* b = world->get().GetBodyList(); b; b = b->GetNext()) {
-        const engine::Node* s = physics::spriteOf(b);
-        if (s && b != ground && s->getUserData() == name) return b;
-    }
-    return nullptr;
+    return world ? bodyIndex_.find(world->get(), name, ground) : nullptr;
 }
 
 b2Joint* Level::getJoint(int n) const {

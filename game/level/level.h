@@ -19,6 +19,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "game/level/body_index.h"
 #include "game/level/level_file.h"
 #include "physics/world.h"
 
@@ -335,4 +336,5 @@ private:
     LevelUnits units_;
     engine::Size design_;
     std::unordered_map<int, b2Joint*> joints_;  // by number; entries go when the joint does
+    mutable BodyIndex bodyIndex_;  // getBody's answers by name
 };
