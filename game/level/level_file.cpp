@@ -35,13 +35,43 @@ int toInt(double v) {
     return int(v);
 }
 
+// What strtod reads from the text, the common form (an optional sign, at most 15 digits, an optional
+// point, nothing after) without strtod's general machinery: the digits make an exact double and so does
+// the power of ten, so their quotient is the correctly rounded value strtod gives too. Anything else
+// (exponents, spaces, hex, inf, trailing text, long digit strings) goes to strtod itself.
+double parseNumber(const char* text) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (;; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return std::strtod(text, nullptr);
+            digits = digits * 10 + uint64_t(c - '0');
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*p != 0 || count == 0) return std::strtod(text, nullptr);
+    const double v = double(digits) / kPow10[fraction];
+    return negative ? -v : v;
+}
+
 }  // namespace
 
 // ---------- value forms ----------
 
 float LevelFile::readNumber(const pugi::xml_attribute& a, float absent) {
     if (!a) return absent;
-    return float(std::strtod(a.value(), nullptr));
+    return float(parseNumber(a.value()));
 }
 
 int LevelFile::readInt(const pugi::xml_attribute& a, int absent) {
@@ -62,7 +92,7 @@ bool LevelFile::readBool(const pugi::xml_attribute& a) {
 }
 
 float LevelFile::readTextNumber(const pugi::xml_node& n) {
-    return float(std::strtod(n.text().get(), nullptr));
+    return float(parseNumber(n.text().get()));
 }
 
 bool LevelFile::readTextBool(const pugi::xml_node& n) {
@@ -164,22 +194,63 @@ BodyDesc LevelFile::readBody(std::string_view name) const {
     const pugi::xml_node e = element(name);
     if (!e) return d;
     d.found = true;
-    d.pos = readPoint(e);
-    d.rot = readNumber(e.attribute("rot"));
-    d.type = readInt(e.attribute("type"));
-    d.geom = readInt(e.attribute("geom"));
-    d.den = readNumber(e.attribute("den"));
-    d.frc = readNumber(e.attribute("frc"));
-    d.rst = readNumber(e.attribute("rst"));
-    d.sens = readBool(e.attribute("sens"));
-    d.category = readU16(e.attribute("category"), 1);
-    d.mask = readU16(e.attribute("mask"), 0xFFFF);
-    d.lDamp = readNumber(e.attribute("lDamp"));
-    d.aDamp = readNumber(e.attribute("aDamp"));
-    d.oneSide = readBool(e.attribute("oneSide"));
-    if (pugi::xml_attribute img = e.attribute("image")) {
-        d.hasImage = true;
-        d.image = img.value();
+    // One pass over the attributes rather than a search for each (absent ones would scan them all); as
+    // with a search, the first of a repeated name counts.
+    enum : unsigned {
+        X = 1,
+        Y = 2,
+        Rot = 4,
+        Type = 8,
+        Geom = 16,
+        Den = 32,
+        Frc = 64,
+        Rst = 128,
+        Sens = 256,
+        Category = 512,
+        Mask = 1024,
+        LDamp = 2048,
+        ADamp = 4096,
+        OneSide = 8192,
+        Image = 16384
+    };
+    unsigned seen = 0;
+    auto first = [&seen](unsigned bit) {
+        const bool is = (seen & bit) == 0;
+        seen |= bit;
+        return is;
+    };
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view n = a.name();
+        if (n == "x" && first(X))
+            d.pos.x = readNumber(a);
+        else if (n == "y" && first(Y))
+            d.pos.y = readNumber(a);
+        else if (n == "rot" && first(Rot))
+            d.rot = readNumber(a);
+        else if (n == "type" && first(Type))
+            d.type = readInt(a);
+        else if (n == "geom" && first(Geom))
+            d.geom = readInt(a);
+        else if (n == "den" && first(Den))
+            d.den = readNumber(a);
+        else if (n == "frc" && first(Frc))
+            d.frc = readNumber(a);
+        else if (n == "rst" && first(Rst))
+            d.rst = readNumber(a);
+        else if (n == "sens" && first(Sens))
+            d.sens = readBool(a);
+        else if (n == "category" && first(Category))
+            d.category = readU16(a, 1);
+        else if (n == "mask" && first(Mask))
+            d.mask = readU16(a, 0xFFFF);
+        else if (n == "lDamp" && first(LDamp))
+            d.lDamp = readNumber(a);
+        else if (n == "aDamp" && first(ADamp))
+            d.aDamp = readNumber(a);
+        else if (n == "oneSide" && first(OneSide))
+            d.oneSide = readBool(a);
+        else if (n == "image" && first(Image))
+            d.hasImage = true, d.image = a.value();
     }
     switch (d.geom) {
         case 0:
