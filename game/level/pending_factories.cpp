@@ -32,12 +32,6 @@ BossBox* Level::createBossBox(int n) {
 Blade* Level::createBlade(const std::string& name) {
     return notInThisBuild<Blade>(number, "Blade", name);
 }
-Button* Level::createButton(const std::string& name) {
-    return notInThisBuild<Button>(number, "Button", name);
-}
-Presser* Level::createPresser(const std::string& name) {
-    return notInThisBuild<Presser>(number, "Presser", name);
-}
 MovePlatform* Level::createMovePlatform(const std::string& name) {
     return notInThisBuild<MovePlatform>(number, "MovePlatform", name);
 }
@@ -46,12 +40,6 @@ LaserTurner* Level::createLaserTurner(const std::string& name) {
 }
 Graviton* Level::createGraviton(const std::string& name) {
     return notInThisBuild<Graviton>(number, "Graviton", name);
-}
-Door* Level::createDoor(const std::string& name, Button*) {
-    return notInThisBuild<Door>(number, "Door", name);
-}
-Platform* Level::createPlatform(const std::string& name, Button*) {
-    return notInThisBuild<Platform>(number, "Platform", name);
 }
 Laser* Level::createLaser(const std::string& name, Presser*) {
     return notInThisBuild<Laser>(number, "Laser", name);

@@ -205,7 +205,7 @@ TEST_F(LevelBuild, FactoriesOfLaterObjectsAnswerNothing) {
     engine::Ptr<Level> level = load("elements.xml");
     engine::LogCapture log;
     EXPECT_EQ(level->createBombBox("box1"), nullptr);
-    EXPECT_EQ(level->createDoor("door1", nullptr), nullptr);
+    EXPECT_EQ(level->createHammer("hammer1", nullptr), nullptr);
     EXPECT_EQ(level->createLaserLine("ray1", nullptr), nullptr);
     EXPECT_EQ(level->createKeyDoor(0), nullptr);
     EXPECT_EQ(level->keyDoor, nullptr);
