@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "../engine/gl_test_util.h"
+#include "engine/font_atlas.h"
+#include "engine/label.h"
 #include "engine/sprite.h"
 #include "menu_fixture.h"
 
@@ -146,6 +148,41 @@ TEST_F(MenuArtTest, TheLevelSelectionDecorKeepsClearOfTheButtons) {
         EXPECT_EQ(pixelsOf(gl, *running(), s->moon.sprite, page[i]), 0);
     }
     EXPECT_TRUE(testutil::matchesGolden(gl.render(*running()), "level_selection_volume_4", kMenuGoldenDir));
+}
+
+// Level titles in Arabic read their numbers as written: level 1 is "01" on screen, not "10".
+TEST_F(MenuArtTest, ArabicLevelTitlesKeepTheirNumbersInOrder) {
+    language(14);
+    testutil::HeadlessGL gl(400, 240);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    auto root = engine::Node::create();
+    float y = 206;
+    for (const char* number : {"01", "03", "10", "75"}) {
+        SCOPED_TRACE(number);
+        const std::string title = localizedFormat("LEVEL", number);
+        ASSERT_NE(title.find(number), std::string::npos);
+        // The HUD's title font, as the HUD draws it.
+        auto label = engine::Label::createWithTTF(title, "Fonts/TTF/SharkSoftBites.ttf", 50);
+        ASSERT_TRUE(label->isValid());
+        auto atlas = engine::FontAtlasCache::instance().get("Fonts/TTF/SharkSoftBites.ttf", 50);
+        ASSERT_TRUE(atlas);
+        std::vector<engine::ShapedGlyph> glyphs;
+        atlas->shapeLine(title, glyphs);
+        const size_t at = title.find(number);
+        float first = -1, second = -1;
+        for (const engine::ShapedGlyph& g : glyphs) {
+            if (g.cluster == at) first = g.x;
+            if (g.cluster == at + 1) second = g.x;
+        }
+        ASSERT_GE(first, 0);
+        ASSERT_GE(second, 0);
+        EXPECT_LT(first, second) << "the tens stand left of the units";
+        label->setPosition(200, y);
+        root->addChild(label);
+        y -= 56;
+    }
+    EXPECT_TRUE(testutil::matchesGolden(gl.render(*root, {0.15f, 0.2f, 0.3f, 1}), "level_titles_arabic",
+                                        kMenuGoldenDir));
 }
 
 }  // namespace

@@ -130,5 +130,7 @@ TEST(FontFiles, BitmapFontsListTheirGlyphsInsideTheirPage) {
 TEST(PictureFiles, LoadingScreenLoads) {
     engine::Image img;
     ASSERT_TRUE(img.initWithPngData(readFile(graphicsDir() + "/loading.png")));
-    EXPECT_EQ(img.getWidth(), 1024);
+    // 16:9, so scaled to the screen's height it fills every screen from 4:3 to 16:9.
+    EXPECT_EQ(img.getHeight(), 768);
+    EXPECT_EQ(img.getWidth(), 1366);
 }
