@@ -287,14 +287,35 @@ SpritePlacement LevelFile::readPlacement(std::string_view name) const {
     const pugi::xml_node e = element(name);
     if (!e) return s;
     s.found = true;
-    s.pos = readPoint(e);
-    s.dx = readNumber(e.attribute("dx"));
-    s.dy = readNumber(e.attribute("dy"));
-    s.rot = readNumber(e.attribute("rot"));
-    s.z = readInt(e.attribute("z"));
-    if (pugi::xml_attribute a = e.attribute("sx")) s.hasSx = true, s.sx = readNumber(a);
-    if (pugi::xml_attribute a = e.attribute("sy")) s.hasSy = true, s.sy = readNumber(a);
-    if (pugi::xml_attribute a = e.attribute("long")) s.hasLong = true, s.longLength = readNumber(a);
+    // One pass, as for bodies: the first of a repeated name counts.
+    enum : unsigned { X = 1, Y = 2, Dx = 4, Dy = 8, Rot = 16, Z = 32, Sx = 64, Sy = 128, Long = 256 };
+    unsigned seen = 0;
+    auto first = [&seen](unsigned bit) {
+        const bool is = (seen & bit) == 0;
+        seen |= bit;
+        return is;
+    };
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view n = a.name();
+        if (n == "x" && first(X))
+            s.pos.x = readNumber(a);
+        else if (n == "y" && first(Y))
+            s.pos.y = readNumber(a);
+        else if (n == "dx" && first(Dx))
+            s.dx = readNumber(a);
+        else if (n == "dy" && first(Dy))
+            s.dy = readNumber(a);
+        else if (n == "rot" && first(Rot))
+            s.rot = readNumber(a);
+        else if (n == "z" && first(Z))
+            s.z = readInt(a);
+        else if (n == "sx" && first(Sx))
+            s.hasSx = true, s.sx = readNumber(a);
+        else if (n == "sy" && first(Sy))
+            s.hasSy = true, s.sy = readNumber(a);
+        else if (n == "long" && first(Long))
+            s.hasLong = true, s.longLength = readNumber(a);
+    }
     return s;
 }
 

@@ -1,5 +1,5 @@
 // Numbers in level files read exactly as strtod reads them, the common short forms included, and a body's
-// attributes read as a search by name would read them.
+// and a sprite's attributes read as a search by name would read them.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +135,39 @@ TEST(LevelNumbers, ABodysAttributesReadInAnyOrderTheFirstOfARepeatedNameCounting
     const BodyDesc d = file.readBody("b");
     EXPECT_EQ(d.pos.x, 1);
     EXPECT_EQ(d.den, 3);
+}
+
+TEST(LevelNumbers, ASpritesPlacementReadsInAnyOrderWithItsOptionalScalesAndLength) {
+    struct Case {
+        const char* xml;
+        float x, y, dx, dy, rot, sx, sy, length;
+        int z;
+        bool hasSx, hasSy, hasLong;
+    } cases[] = {
+        {"<s x=\"1\" y=\"2\" dx=\"0.5\" dy=\"0.25\" rot=\"90\" z=\"3\"/>", 1, 2, 0.5f, 0.25f, 90, 1, 1, 0, 3,
+         false, false, false},
+        {"<s long=\"300\" sy=\"-1\" sx=\"2\" z=\"-1\" rot=\"-45\" dy=\"1\" dx=\"0\" y=\"5\" x=\"4\"/>", 4, 5,
+         0, 1, -45, 2, -1, 300, -1, true, true, true},
+        {"<s image=\"pic\" sx=\"0.5\"/>", 0, 0, 0, 0, 0, 0.5f, 1, 0, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        LevelFile file;
+        ASSERT_TRUE(file.loadFromMemory(std::string("<level>") + c.xml + "</level>", "placement.xml"));
+        const SpritePlacement p = file.readPlacement("s");
+        ASSERT_TRUE(p.found) << c.xml;
+        EXPECT_EQ(p.pos.x, c.x) << c.xml;
+        EXPECT_EQ(p.pos.y, c.y) << c.xml;
+        EXPECT_EQ(p.dx, c.dx) << c.xml;
+        EXPECT_EQ(p.dy, c.dy) << c.xml;
+        EXPECT_EQ(p.rot, c.rot) << c.xml;
+        EXPECT_EQ(p.z, c.z) << c.xml;
+        EXPECT_EQ(p.hasSx, c.hasSx) << c.xml;
+        EXPECT_EQ(p.sx, c.sx) << c.xml;
+        EXPECT_EQ(p.hasSy, c.hasSy) << c.xml;
+        EXPECT_EQ(p.sy, c.sy) << c.xml;
+        EXPECT_EQ(p.hasLong, c.hasLong) << c.xml;
+        EXPECT_EQ(p.longLength, c.length) << c.xml;
+    }
 }
 
 }  // namespace
