@@ -91,6 +91,10 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
         // star2 is out of reach in 15 m/s^2 and within reach in space's 13; star1 is an easy jump in both.
         {"star_reach.xml", 4, {{E, "star-out-of-reach", "star2"}, {E, "star-out-of-reach", "star3"}}},
         {"star_reach.xml", 46, {{E, "star-out-of-reach", "star3"}}},
+        // As high as star_reach's star2, but in a pool the ball swims up through (the pool has no art here).
+        {"star_in_water.xml",
+         4,
+         {{W, "missing-frame", "\"water1\""}, {W, "missing-frame", "\"water1_0001\""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " as level " + std::to_string(c.level));

@@ -171,6 +171,13 @@ class Checker {
         return depth;
     }
     float ballRadius() const;
+    bool inWater(const b2Vec2& p) const {
+        for (b2Body* b : bodies())
+            if (isWater(b))
+                for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                    if (f->TestPoint(p)) return true;
+        return false;
+    }
 
     Level& level_;
     LevelReport& report_;
@@ -213,8 +220,8 @@ void Checker::fromBuildLog(const std::vector<std::string>& lines) {
                 format("no sprite frame \"%s\" in the loaded atlases", m[1].str().c_str()));
         } else if (line.rfind("level ", 0) == 0 &&
                    line.find(" built without a script") == std::string::npos) {
-            // Everything else the level's reader says about the file: skipped shapes, values out of range. The
-            // report names the level already.
+            // Everything else the level's reader says about the file: skipped shapes, values out of range.
+            // The report names the level already.
             static const std::regex kLevelPrefix(R"re(^level [^:]*: )re");
             add(Severity::Warning, "file", std::regex_replace(line, kLevelPrefix, ""));
         } else if (line.find("atlas not found") != std::string::npos) {
@@ -430,7 +437,8 @@ void Checker::starReach() {
             b2Vec2 hit;
             float gap;
             std::string unused;
-            if (groundDepth(from, unused) > 0) {
+            if (groundDepth(from, unused) > 0 || inWater(from)) {
+                // Beside a wall as high as the star, or in water the ball can swim into.
                 gap = 0;
             } else if (firstHit(world, from, from - b2Vec2(0, up * H), surface, hit)) {
                 gap = up * (s.y - hit.y);
@@ -558,6 +566,10 @@ LevelReport CheckSession::check(const CheckRequest& request) {
         return report;
     }
 
+    // Each level sees its own atlases only: a frame left by the level checked before would hide a missing one.
+    engine::TextureCache::resetInstance();
+    engine::FrameCache::resetInstance();
+    engine::AnimationCache::resetInstance();
     // Every check looks at the level as story mode builds it from the start: stars, checkpoints, enemies.
     Game::resetSharedGame();
     Game* game = Game::sharedGame();
