@@ -1,7 +1,8 @@
 // The cost of one level frame without drawing (controls, physics step, sprites onto bodies, object updates,
 // deadly and bullet passes, camera, win/checkpoint/clock tests) for a level of 300 dynamic bodies and 50 game
 // objects, against a bare b2World::Step of the same world, alternating in the same run. `ratio` (level
-// frame / bare step) must stay under 1.5.
+// frame / bare step) must stay under 1.5; `own_us_per_object` is the game's own cost (level frame less the
+// bare step) per live object per frame, in microseconds.
 //
 // The boxes tumble in a walled pit and are kept awake, so both sides do the full work every frame; with
 // bodies asleep both sides cost less.
@@ -128,6 +129,11 @@ void BM_LevelFrameAgainstBareStep(benchmark::State& state) {
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
     state.counters["bodies"] = double(level->world->bodyCount());
     state.counters["objects"] = double(level->objectCount());
+    // With 300 awake bodies the world step swamps the ratio; what the game adds to it, per live object, is
+    // the figure that grows with a level's cast.
+    const double own = (ours - bare) / n * 1e6;
+    state.counters["own_us"] = own;
+    state.counters["own_us_per_object"] = level->objectCount() > 0 ? own / double(level->objectCount()) : 0;
 }
 BENCHMARK(BM_LevelFrameAgainstBareStep)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
