@@ -1,8 +1,10 @@
 // What the renderer costs on top of GL. 300 rotated 64x64 sprites from one atlas at 1024x576 with a full
 // read-back, against a bare GL baseline that draws the same quads in one call from a prebuilt vertex
 // buffer with the same shader; both run alternately in the same loop, and `ratio` (ours / baseline) must
-// stay under 1.3. Also 1,000 sprites from four atlases interleaved by z-order (the batching worst case)
-// and the same sprites grouped by atlas.
+// stay under 1.3. `submit_ratio` compares the CPU time until the GL calls are made (tree walk, batching and
+// submission against the bare calls), apart from the rasterising and read-back both sides share. Also 1,000
+// sprites from four atlases interleaved by z-order (the batching worst case) and the same sprites grouped by
+// atlas.
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -97,7 +99,10 @@ void readBack(std::vector<uint8_t>& px) {
 }
 
 // The same quads as the sprites, drawn with raw GL from a static buffer.
+using Clock = std::chrono::steady_clock;
+
 struct Baseline {
+    Clock::time_point submitted;  // when the last frame's GL calls were all made, before the read-back
     GLProgram program;
     GLuint vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -155,13 +160,12 @@ struct Baseline {
         glEnableVertexAttribArray(GLProgram::kColor);
         glEnableVertexAttribArray(GLProgram::kTexCoord);
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+        submitted = Clock::now();
         px.resize(size_t(kW) * kH * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     }
 };
-
-using Clock = std::chrono::steady_clock;
 
 void BM_Sprites300VsBareGL(benchmark::State& state) {
     if (!gl().ok) {
@@ -176,19 +180,22 @@ void BM_Sprites300VsBareGL(benchmark::State& state) {
         return;
     }
     std::vector<uint8_t> px;
-    double ours = 0, bare = 0;
+    double ours = 0, bare = 0, oursSubmit = 0, bareSubmit = 0;
     unsigned calls = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         gl().renderer.beginFrame();
         root->visit(gl().renderer, AffineTransform::identity());
         gl().renderer.endFrame();
+        auto submitted = Clock::now();
         readBack(px);
         auto t1 = Clock::now();
         base.frame(px);
         auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         bare += std::chrono::duration<double>(t2 - t1).count();
+        oursSubmit += std::chrono::duration<double>(submitted - t0).count();
+        bareSubmit += std::chrono::duration<double>(base.submitted - t1).count();
         calls = gl().renderer.getStats().drawCalls;
         benchmark::DoNotOptimize(px.data());
     }
@@ -196,6 +203,11 @@ void BM_Sprites300VsBareGL(benchmark::State& state) {
     state.counters["ours_ms"] = ours / n * 1e3;
     state.counters["bare_ms"] = bare / n * 1e3;
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    // The CPU side alone: from the frame's start until every GL call is made, before the rasteriser's
+    // work and the read-back, which both sides share.
+    state.counters["submit_ms"] = oursSubmit / n * 1e3;
+    state.counters["bare_submit_ms"] = bareSubmit / n * 1e3;
+    state.counters["submit_ratio"] = bareSubmit > 0 ? oursSubmit / bareSubmit : 0;
     state.counters["draw_calls"] = calls;
 }
 BENCHMARK(BM_Sprites300VsBareGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
