@@ -226,6 +226,39 @@ TEST_F(Enemies, ABoxPushedByTheBallPastItsBoundKeepsDrivingAtTheBall) {
     EXPECT_EQ(e->direction, -1);
 }
 
+TEST_F(Enemies, TurningStopsTheBoxOnlyWhenItReversesAndABoxWithoutBoundsNeverTurnsByItself) {
+    Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 400, "x1=\"300\" x2=\"500\"") +
+                     enemyXml("rollBox2", 700));
+    Enemy* patrol = box(l, "rollBox1");
+    Enemy* free = box(l, "rollBox2");
+    ASSERT_TRUE(patrol && free);
+    struct Case {
+        int from;
+        void (*turn)(Enemy& e);
+        int to;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {1, [](Enemy& e) { e.goLeft(); }, -1, true},   {-1, [](Enemy& e) { e.goLeft(); }, -1, false},
+        {0, [](Enemy& e) { e.goLeft(); }, -1, false},  {-1, [](Enemy& e) { e.goRight(); }, 1, true},
+        {0, [](Enemy& e) { e.goRight(); }, 1, false},  {1, [](Enemy& e) { e.changeDirection(); }, -1, true},
+        {-1, [](Enemy& e) { e.changeDirection(); }, 1, true},
+    };
+    for (const Case& c : cases) {
+        patrol->direction = c.from;
+        patrol->body->SetLinearVelocity(b2Vec2(1, 0.5f));
+        c.turn(*patrol);
+        EXPECT_EQ(patrol->direction, c.to) << c.from << " to " << c.to;
+        EXPECT_EQ(patrol->body->GetLinearVelocity().x == 0, c.stopped) << c.from << " to " << c.to;
+    }
+    free->direction = 1;
+    free->changeDirection();
+    EXPECT_EQ(free->direction, 1) << "no bounds, no patrol to turn";
+    free->Kill();
+    free->goLeft();
+    EXPECT_EQ(free->direction, 1) << "a dead box takes no orders";
+}
+
 TEST_F(Enemies, AStandingBoxNeverMovesAndLooksAboutEveryFiveSecondsAfterTheFirstTwoAndAHalf) {
     Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 500));
     Enemy* e = box(l, "rollBox1");
@@ -529,6 +562,50 @@ INSTANTIATE_TEST_SUITE_P(
         DeathCase{"fallen", 4, kOnFloor, [](Enemy& e) { e.Fall(); }, "box_fall", nullptr, 4, true},
         DeathCase{"drowned", 34, kOnFloor, [](Enemy& e) { e.Drawn(); }, "box_drown", "roll_water", 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LooksCase {
+    const char* name;     // the element, which tells the generic build the kind
+    bool bare;            // a ram that has lost its helmet
+    bool drown;           // drowned, else killed
+    const char* animation;
+    const char* sound;
+};
+
+class DeathLooks : public Enemies, public ::testing::WithParamInterface<LooksCase> {};
+
+TEST_P(DeathLooks, EachKindDiesInItsOwnLooks) {
+    const LooksCase& c = GetParam();
+    Level* l = world(ballXml(100, kBallOnFloor) + enemyXml(c.name, 500));
+    engine::Ptr<Enemy> e(box(l, c.name));
+    ASSERT_NE(e, nullptr);
+    if (c.bare) {
+        auto* ram = dynamic_cast<TaranBox*>(e.get());
+        ASSERT_NE(ram, nullptr);
+        ram->WasKicked();
+        ASSERT_FALSE(ram->helmet);
+    }
+    audio->clearCalls();
+    if (c.drown)
+        e->Drawn();
+    else
+        e->Kill();
+    EXPECT_TRUE(l->isAnimation(e->sprite, c.animation));
+    EXPECT_EQ(audio->count(std::string("playEffect ") + c.sound + ".ogg"), 1);
+    EXPECT_EQ(l->segmentScore, e->score);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DeathLooks,
+    ::testing::Values(LooksCase{"ninja1", false, false, "ninja_die", "ninja_kill"},
+                      LooksCase{"ninja1", false, true, "ninja_water", "box_drown"},
+                      LooksCase{"taranBox1", false, false, "taran_die", "box_boom"},
+                      LooksCase{"taranBox1", false, true, "taran_water", "box_drown"},
+                      LooksCase{"taranBox1", true, false, "roll_die", "box_boom"},
+                      LooksCase{"taranBox1", true, true, "roll_water", "box_drown"}),
+    [](const auto& info) {
+        return std::string(info.param.name) + (info.param.bare ? "Bare" : "") +
+               (info.param.drown ? "Drowned" : "Killed");
+    });
 
 TEST_F(Enemies, ADrownedBoxLeavesBubblesAndItsBodyFloatsOn) {
     Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 500));
