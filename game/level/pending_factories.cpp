@@ -29,9 +29,6 @@ BoomBox* Level::createBoomBox(const std::string& name) {
 BossBox* Level::createBossBox(int n) {
     return notInThisBuild<BossBox>(number, "BossBox", "bossBox " + std::to_string(n));
 }
-Blade* Level::createBlade(const std::string& name) {
-    return notInThisBuild<Blade>(number, "Blade", name);
-}
 MovePlatform* Level::createMovePlatform(const std::string& name) {
     return notInThisBuild<MovePlatform>(number, "MovePlatform", name);
 }
