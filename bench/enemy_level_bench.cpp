@@ -4,6 +4,8 @@
 // the frame is the game's: controls, sprites onto bodies, every object's update (contact scans, patrols,
 // sight rays, kicks), the water's buoyancy, the camera and the win, checkpoint and clock tests.
 //
+// The same split on the enemies' test field shows the boxes' own cost in a small world.
+//
 // `own_us` and `step_us` are the means per frame, `own_per_live_us` the game's work per live object, and
 // `ratio` = own / step; the target is a ratio of at most 1. The ball is steered right and jumps, so the
 // boxes patrol, see it, charge and fight; a lost attempt is rebuilt and played on.
@@ -21,6 +23,7 @@
 #include "game/actors/enemy.h"
 #include "game/actors/player.h"
 #include "game/app/game.h"
+#include "game/level/generic_level.h"
 #include "game/level/level.h"
 #include "game/levels/level_scripts.h"
 
@@ -64,13 +67,12 @@ int busiestLevel(int& objects) {
     return best;
 }
 
-void BM_ForestLevelOwnWorkAgainstStep(benchmark::State& state) {
-    setUp();
-    int objects = 0;
-    const int n = busiestLevel(objects);
+// Plays the level `make` builds, the ball steered right and jumping now and then, and reports the split.
+template <typename Make>
+void measure(benchmark::State& state, int n, Make make) {
     Game* game = Game::sharedGame();
     game->levelNumber = n;
-    engine::Ptr<Level> level = createLevelScript(n);
+    engine::Ptr<Level> level = make();
     game->rightKeyDown = true;
     double own = 0, step = 0, live = 0;
     int64_t frames = 0;
@@ -88,7 +90,7 @@ void BM_ForestLevelOwnWorkAgainstStep(benchmark::State& state) {
         ++frames;
         if (level->state != 0 || frames % 1800 == 0) {
             state.PauseTiming();
-            level = createLevelScript(n);  // a fresh attempt
+            level = make();  // a fresh attempt
             state.ResumeTiming();
         }
     }
@@ -100,7 +102,25 @@ void BM_ForestLevelOwnWorkAgainstStep(benchmark::State& state) {
     state.counters["own_per_live_us"] = live > 0 ? own / live * 1e6 : 0;
     state.counters["ratio"] = step > 0 ? own / step : 0;
 }
+
+void BM_ForestLevelOwnWorkAgainstStep(benchmark::State& state) {
+    setUp();
+    int objects = 0;
+    const int n = busiestLevel(objects);
+    measure(state, n, [n] { return createLevelScript(n); });
+}
 BENCHMARK(BM_ForestLevelOwnWorkAgainstStep)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// The test field: a box in the way, one under a crate, a ram and a ninja, on flat ground.
+void BM_EnemyFieldOwnWorkAgainstStep(benchmark::State& state) {
+    setUp();
+    measure(state, 1, [] {
+        engine::Ptr<Level> level = Level::createFromFile(TUMBO_FIXTURE_DIR "/levels/enemies.xml", 1);
+        buildNamedElementsGenerically(*level);
+        return level;
+    });
+}
+BENCHMARK(BM_EnemyFieldOwnWorkAgainstStep)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 
