@@ -95,6 +95,7 @@ void Level::build(int n, const std::string& fileName) {
     createViewPoints();
     createBodies();
     updateCamera(0);  // the camera in place at once (level_loop.cpp)
+    if (vol == 2) createLandClipVol2();  // land_vol2.cpp
 }
 
 void Level::loadResources(const std::string& fileName) {
@@ -135,6 +136,7 @@ void Level::createFrame() {
     frameLeft = doc.has("frameLeft") ? createBody("frameLeft") : nullptr;
     frameRight = doc.has("frameRight") ? createBody("frameRight") : nullptr;
     leftLimit = bounds.minX();
+    if (vol == 2) decorEdges.push_back(bounds.minX());
     winX = bounds.maxX() + 35;
     if (isBoss && vol <= 3) {
         winX = bounds.maxX();
@@ -314,6 +316,7 @@ void Level::createJoints() {
         joints_[d.number] = j;
         handJointToObject(j, d.number);
     }
+    if (vol == 2) layDecorVol2();  // land_vol2.cpp
 }
 
 void Level::forgetJoint(b2Joint* joint) {

@@ -59,6 +59,8 @@ class GameObject;
 class LevelHud;
 class ContactListener;
 namespace engine {
+class ClippingNode;
+class SpriteBatchNode;
 class KeyListener;
 class Renderer;
 }
@@ -122,6 +124,12 @@ public:
     bool isTab4 = false;
     KeyDoor* keyDoor = nullptr;
     std::vector<engine::Node*> emitters, stairs;  // not owned
+    // Volume 2: the front land strip's clipping node (its stencil takes the waters' shapes), the decor batch,
+    // the strip's lift, and the x of the level's left edge, each water's two edges and the right edge.
+    engine::ClippingNode* landClip = nullptr;       // not owned
+    engine::SpriteBatchNode* decorBatch = nullptr;  // not owned
+    float landOffset = 0;
+    std::vector<float> decorEdges;
 
     // --- construction services, by element name ---
     // The element's body with an invisible name-carrying sprite; null (logged) when the element is missing or
@@ -183,6 +191,16 @@ public:
     // Sprite "steelPlank" with its body, marked as steel.
     b2Body* createPlank(const std::string& name);
 
+    // ----- volume 2's land and decor (land_vol2.cpp) -----
+    void createLandClipVol2();
+    void createLandVol2();
+    void createBushAndMushVol2();
+    void createGrassVol2(float from, float to);
+    // Where the grass between two water edges goes (x in points).
+    static std::vector<float> grassPlaces(float from, float to);
+    // After the joints: the decor batch, bushes, mushrooms and grass between the recorded edges.
+    void layDecorVol2();
+
     // --- animations (frame lists) ---
     void createAnimation(const std::string& name, const std::string& base, const std::string& list, bool restore,
                          bool loop);
@@ -239,6 +257,8 @@ public:
     // How many extra pieces a long sprite has, and where piece i sits (x in points).
     virtual int longSpritePieces(const std::string& name, int pieces) const;
     virtual float longPieceX(const std::string& name, int i, float x) const;
+    // How a water cuts the volume-2 land strip: its picture's width times this; 0 cuts nothing.
+    virtual float landCutWidth(float /*current*/) const { return 1; }
     // The background picture is centred (and lowered by this many points) instead of scrolling.
     virtual bool centresBackground() const { return false; }
     virtual float backgroundDrop() const { return 0; }

@@ -24,8 +24,8 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_01>, &make<Level_02>, &make<Level_03>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     &make<Level_10>, &make<Level_11>, nullptr, nullptr, nullptr, nullptr,
     // volume 2, the mountains
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &make<Level_24>, nullptr, nullptr,
-    &make<Level_27>, &make<Level_28>, &make<Level_29>, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &make<Level_24>, nullptr,
+    &make<Level_26>, &make<Level_27>, &make<Level_28>, &make<Level_29>, nullptr,
     // volume 3, the factory
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, &make<Level_45>,

@@ -12,6 +12,10 @@ bool Level_24::mayCrush(const LiveObject&) const {
     return false;
 }
 
+Level_26::Level_26(int number, const std::string& file) : Level(number, file) {
+    buildNamedElementsGenerically(*this);
+}
+
 Level_27::Level_27(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

@@ -13,6 +13,13 @@ class Level_24 : public Level {
     bool mayCrush(const LiveObject& object) const override;
 };
 
+class Level_26 : public Level {
+  public:
+    explicit Level_26(int number, const std::string& file = {});
+    // The mirrored second pool (with its faint current) cuts no land; the first one cuts twice its width.
+    float landCutWidth(float current) const override { return current != 0 ? 0 : 2; }
+};
+
 class Level_27 : public Level {
   public:
     explicit Level_27(int number, const std::string& file = {});

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/animation.h"
+#include "engine/clipping_node.h"
+#include "engine/draw_node.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/stage.h"
@@ -74,6 +76,30 @@ Water::Water(Level* lvl, const std::string& name, float current) : GameObject(lv
     def.takeWorldGravity = true;
     controller = static_cast<physics::BuoyancyController*>(
         level->world->addController(std::make_unique<physics::BuoyancyController>(def)));
+    if (level->vol == 2) cutLand(name, current);
+}
+
+void Water::cutLand(const std::string& name, float current) {
+    const float widen = level->landCutWidth(current);
+    if (!level->landClip || !(widen > 0)) return;
+    engine::Rect box = sprite->getBoundingBox();
+    box.size.width *= widen;
+    const pugi::xml_node e = level->doc.element(name);
+    const float a = LevelFile::readNumber(e.attribute("a")), b = LevelFile::readNumber(e.attribute("b"));
+    const float c = LevelFile::readNumber(e.attribute("c")), d = LevelFile::readNumber(e.attribute("d"));
+    // The pool's shape, with sloping banks reaching 30 points below the land's edge.
+    const engine::Vec2 corners[6] = {
+        {box.minX() + 6 + d, box.maxY()},           {box.minX() + 6 + a, box.minY()},
+        {box.maxX() - 6 + b, box.minY()},           {box.maxX() - 6 + c, box.maxY()},
+        {box.maxX() - 6 + 30 + c, box.maxY() + 30}, {box.minX() + 6 - 30 + d, box.maxY() + 30},
+    };
+    engine::Ptr<engine::DrawNode> cut = engine::DrawNode::create();
+    cut->drawPolygon(corners, 6, engine::Color4F(1, 1, 1, 1), 0, engine::Color4F(0, 0, 0, 0));
+    cut->setAnchorPoint(engine::Vec2(0, 0));
+    cut->setPosition(0, 0);
+    if (engine::Node* stencil = level->landClip->getStencil()) stencil->addChild(cut);
+    level->decorEdges.push_back(box.minX());
+    level->decorEdges.push_back(box.maxX());
 }
 
 Water::~Water() {

@@ -31,6 +31,8 @@ class Water : public GameObject {
   private:
     // The sound and the drops of a body breaking the surface.
     void splash(const b2Body* entering);
+    // Volume 2: the pool cut out of the front land strip, and its two edges recorded for the decor.
+    void cutLand(const std::string& name, float current);
 
     std::vector<b2Body*> leaving_;  // scratch of update(), kept to spare an allocation each frame
 };
