@@ -746,6 +746,24 @@ TEST_F(Enemies, OnTheFixtureFieldACrateSquashesABoxTheBallIsStruckAndTheRamCharg
     EXPECT_FALSE(ram->charging) << "a strike ends the charge";
 }
 
+TEST_F(Enemies, InLevelTenABoxPastTheMillIsNeverPushed) {
+    // The ball leans on a crate (a body the script makes) that touches the box: pushed, but not beyond 960
+    // points.
+    for (float x : {550.0f, 650.0f}) {
+        const std::string path = tempDir + "/level_ten.xml";
+        std::ofstream(path) << "<level><frame x=\"0\" y=\"0\" w=\"1000\" h=\"360\"/>" + kFloor +
+                                   ballXml(x - 59, kBallOnFloor) + boxXml("box1", x - 38, kOnFloor, 40, 32) +
+                                   enemyXml("rollBox1", x) + "</level>";
+        level = createLevelScript(10, path);
+        ASSERT_NE(level, nullptr);
+        Enemy* e = box(level.get(), "rollBox1");
+        ASSERT_NE(e, nullptr);
+        level->world->step(kFrame, 8, 3);  // the contacts are found
+        EXPECT_EQ(e->isPushed(), x * kUnit <= 960) << x;
+        level.reset();
+    }
+}
+
 // ---------- one-sided platforms ----------
 
 TEST_F(Enemies, EveryKindOfBoxLandsOnAOneSidedPlatformOnlyHalfAMetreClearAboveIt) {
