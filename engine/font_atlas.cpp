@@ -2,13 +2,15 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fribidi.h>
 #include <hb-ft.h>
 #include <hb.h>
-#include <fribidi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -28,6 +30,21 @@ FT_Library freetype() {
         return l;
     }();
     return lib;
+}
+
+// A font file's bytes, read once and shared by every atlas that uses the file while any does: the CJK
+// collection alone is megabytes.
+std::shared_ptr<const std::string> fontBytes(const std::string& file) {
+    static std::map<std::string, std::weak_ptr<const std::string>> read;
+    const std::string key = Assets::instance().fullPathForFilename(file);
+    if (key.empty()) return nullptr;
+    std::weak_ptr<const std::string>& slot = read[key];
+    if (std::shared_ptr<const std::string> held = slot.lock()) return held;
+    bool ok = false;
+    auto bytes = std::make_shared<const std::string>(Assets::instance().readFile(file, &ok));
+    if (!ok || bytes->empty()) return nullptr;
+    slot = bytes;
+    return bytes;
 }
 
 // Characters that belong with whatever precedes them: marks, joiners, variation selectors.
@@ -84,7 +101,7 @@ uint32_t nextCodepoint(std::string_view s, size_t& i) {
 
 struct FontAtlas::Face {
     std::string name;
-    std::string data;  // FreeType reads the face from this memory for its whole life
+    std::shared_ptr<const std::string> data;  // FreeType reads the face from this memory for its whole life
     FT_Face face = nullptr;
     hb_font_t* hb = nullptr;
 
@@ -96,11 +113,10 @@ struct FontAtlas::Face {
     bool load(const std::string& file, float size) {
         name = file;
         if (!freetype()) return false;
-        bool ok = false;
-        data = Assets::instance().readFile(file, &ok);
-        if (!ok || data.empty()) return false;
-        if (FT_New_Memory_Face(freetype(), reinterpret_cast<const FT_Byte*>(data.data()),
-                               static_cast<FT_Long>(data.size()), 0, &face) != 0) {
+        data = fontBytes(file);
+        if (!data) return false;
+        if (FT_New_Memory_Face(freetype(), reinterpret_cast<const FT_Byte*>(data->data()),
+                               static_cast<FT_Long>(data->size()), 0, &face) != 0) {
             face = nullptr;
             log("FontAtlas: \"%s\" is not a font FreeType can read", file.c_str());
             return false;
@@ -116,35 +132,50 @@ struct FontAtlas::Face {
 };
 
 FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size, float rasterScale)
-    : size_(size), rasterScale_(rasterScale > 0 ? rasterScale : 1.0f) {
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        auto f = std::make_unique<Face>();
-        if (f->load(fonts[i], size * rasterScale_)) {
-            if (i == 0) primaryLoaded_ = true;
-            faces_.push_back(std::move(f));
-        } else if (i == 0) {
-            return;  // without its own font a label draws nothing
-        }
-    }
-    if (!faces_.empty()) {
-        const FT_Size_Metrics& m = faces_[0]->face->size->metrics;
-        lineHeight_ = m.height / 64.0f / rasterScale_;
-        ascender_ = m.ascender / 64.0f / rasterScale_;
-    }
+    : files_(fonts), size_(size), rasterScale_(rasterScale > 0 ? rasterScale : 1.0f) {
+    if (fonts.empty()) return;
+    faces_.resize(fonts.size());
+    tried_.assign(fonts.size(), false);
+    // The label's own font now; the fallbacks when a text first needs a character the fonts before them
+    // lack, so an English menu never reads the script fonts.
+    const Face* primary = face(0);
+    if (!primary) return;  // without its own font a label draws nothing
+    primaryLoaded_ = true;
+    const FT_Size_Metrics& m = primary->face->size->metrics;
+    lineHeight_ = m.height / 64.0f / rasterScale_;
+    ascender_ = m.ascender / 64.0f / rasterScale_;
 }
 
 FontAtlas::~FontAtlas() = default;
 
+const FontAtlas::Face* FontAtlas::face(size_t i) const {
+    if (i >= faces_.size()) return nullptr;
+    if (!tried_[i]) {
+        tried_[i] = true;
+        auto f = std::make_unique<Face>();
+        if (f->load(files_[i], size_ * rasterScale_)) faces_[i] = std::move(f);
+    }
+    return faces_[i].get();
+}
+
+size_t FontAtlas::loadedFontCount() const {
+    return size_t(std::count_if(faces_.begin(), faces_.end(), [](const auto& f) { return f != nullptr; }));
+}
+
 int FontAtlas::pickFont(uint32_t cp, int current) const {
-    if (current >= 0 && FT_Get_Char_Index(faces_[current]->face, cp) != 0) return current;
-    for (size_t i = 0; i < faces_.size(); ++i)
-        if (FT_Get_Char_Index(faces_[i]->face, cp) != 0) return static_cast<int>(i);
+    if (current >= 0 && faces_[current] && FT_Get_Char_Index(faces_[current]->face, cp) != 0) return current;
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        const Face* f = face(i);
+        if (f && FT_Get_Char_Index(f->face, cp) != 0) return static_cast<int>(i);
+    }
     return current >= 0 ? current : 0;  // nobody has it: the first font's missing-glyph box
 }
 
 bool FontAtlas::hasCodepoint(uint32_t cp) const {
-    for (const auto& f : faces_)
-        if (FT_Get_Char_Index(f->face, cp) != 0) return true;
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        const Face* f = face(i);
+        if (f && FT_Get_Char_Index(f->face, cp) != 0) return true;
+    }
     return false;
 }
 
@@ -168,8 +199,8 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
     fribidi_get_bidi_types(chars.data(), count, types.data());
     fribidi_get_bracket_types(chars.data(), count, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &direction, levels.data()) ==
-        0)
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &direction,
+                                            levels.data()) == 0)
         std::fill(levels.begin(), levels.end(), FriBidiLevel(0));  // out of memory: plain left to right
 
     // Split into runs of one level, one font and one script; neutral characters join the run they are in.
@@ -251,7 +282,8 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
             size_t e = k;
             while (e < order.size() && runs[order[e]].level >= lv)
                 ++e;
-            std::reverse(order.begin() + static_cast<ptrdiff_t>(k), order.begin() + static_cast<ptrdiff_t>(e));
+            std::reverse(order.begin() + static_cast<ptrdiff_t>(k),
+                         order.begin() + static_cast<ptrdiff_t>(e));
             k = e;
         }
     }
@@ -299,7 +331,7 @@ const AtlasGlyph& FontAtlas::glyph(uint16_t font, uint32_t glyphId) {
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     AtlasGlyph& g = glyphs_[key];
-    if (font >= faces_.size()) return g;
+    if (font >= faces_.size() || !faces_[font]) return g;
     FT_Face face = faces_[font]->face;
     if (FT_Load_Glyph(face, glyphId, FT_LOAD_DEFAULT) != 0 ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)

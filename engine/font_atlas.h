@@ -1,7 +1,8 @@
 #pragma once
 // TrueType glyphs for labels: faces loaded through FreeType, mixed-direction lines ordered by FriBidi,
-// text shaped by HarfBuzz (so joined and right-to-left scripts come out right), glyph bitmaps packed on demand into shared atlas pages that
-// labels draw from as batched quads. A font list gives fallbacks for characters the first font lacks.
+// text shaped by HarfBuzz (so joined and right-to-left scripts come out right), glyph bitmaps packed on
+// demand into shared atlas pages that labels draw from as batched quads. A font list gives fallbacks for
+// characters the first font lacks.
 
 #include <cstdint>
 #include <map>
@@ -77,13 +78,19 @@ class FontAtlas : public RefCounted {
 
     // Whether the font list has a glyph for the code point (fallbacks included).
     bool hasCodepoint(uint32_t cp) const;
+    // How many fonts of the list are open: the first always, a fallback once a text needed it.
+    size_t loadedFontCount() const;
 
   private:
     struct Face;
+    // The list's i-th font, opened on first need; null when it cannot be read.
+    const Face* face(size_t i) const;
     int pickFont(uint32_t cp, int current) const;
     bool packGlyph(int w, int h, int& page, int& x, int& y);
 
-    std::vector<std::unique_ptr<Face>> faces_;
+    std::vector<std::string> files_;
+    mutable std::vector<std::unique_ptr<Face>> faces_;  // by list position; null until opened, or unreadable
+    mutable std::vector<bool> tried_;
     bool primaryLoaded_ = false;
     float size_ = 0;
     float rasterScale_ = 1;

@@ -274,7 +274,7 @@ TEST_F(LabelTest, NumbersAndLatinInsideArabicKeepTheirOwnOrder) {
     auto atlas = FontAtlasCache::instance().get(kSans, 30);
     ASSERT_TRUE(atlas);
     const std::string hello = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // "marhaba", no ligature
-    const std::string level = "\xD8\xAF\xD8\xB1\xD8\xAC\xD8\xA9";           // "daraja"
+    const std::string level = "\xD8\xAF\xD8\xB1\xD8\xAC\xD8\xA9";          // "daraja"
     const std::string back = reversed(hello), levelBack = reversed(level);
     struct Case {
         const char* name;
@@ -455,6 +455,34 @@ TEST_F(LabelTest, BrokenLabelDrawsNothingButTheFrameGoesOn) {
         for (int x = 0; x < img.getWidth(); ++x)
             lit += img.pixel(x, y)[0] > 128;
     EXPECT_GT(lit, 20);
+}
+
+// A fallback font is opened when a text first needs a character the fonts before it lack, not before, and
+// then serves that character; a fallback that cannot be read is passed over.
+TEST_F(LabelTest, FallbackFontsOpenWhenATextFirstNeedsThem) {
+    const std::string cjk = std::string(TUMBO_ASSET_DIR) + "/Fonts/FontsMedium/Script_CJK.ttc";
+    if (!std::filesystem::exists(cjk)) GTEST_SKIP() << "no CJK font in the built assets";
+    auto atlas = make<FontAtlas>(std::vector<std::string>{kSans, "/no/such.ttf", cjk}, 24.0f);
+    ASSERT_TRUE(atlas->isValid());
+    std::vector<ShapedGlyph> glyphs;
+    atlas->shapeLine("Play again", glyphs);
+    EXPECT_EQ(atlas->loadedFontCount(), 1u);
+    atlas->shapeLine("\xe5\x86\x8d\xe7\x8e\xa9", glyphs);  // two CJK characters
+    EXPECT_EQ(atlas->loadedFontCount(), 2u);
+    ASSERT_FALSE(glyphs.empty());
+    for (const ShapedGlyph& g : glyphs)
+        EXPECT_EQ(g.font, 2) << "the CJK font keeps its place in the list";
+    EXPECT_TRUE(atlas->hasCodepoint(0x518D));
+    // Two atlases of one font at two sizes, one of them dropped: the other still draws.
+    auto big = make<FontAtlas>(std::vector<std::string>{cjk}, 40.0f);
+    {
+        auto small = make<FontAtlas>(std::vector<std::string>{cjk}, 12.0f);
+        ASSERT_TRUE(small->isValid());
+    }
+    ASSERT_TRUE(big->isValid());
+    big->shapeLine("\xe5\x86\x8d", glyphs);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_GT(big->glyph(glyphs[0].font, glyphs[0].glyph).width, 0);
 }
 
 }  // namespace
