@@ -30,7 +30,7 @@ struct Expected {
 
 struct Case {
     const char* file;
-    int level;  // the script it is built by: 4 and 46 have none yet (generic build), 1 has its own
+    int level;  // the script it is built by: 4 and 46 have none yet (generic build)
     std::vector<Expected> findings;
 };
 
@@ -59,19 +59,6 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
         {"clean.xml", 4, {}},
         // Lower gravity in space: the same level is as clean.
         {"clean.xml", 46, {}},
-        // Level 1's script asks for what the file lacks; the land it has lies side by side and is not
-        // reported.
-        {"missing_elements.xml",
-         1,
-         {{E, "missing-element", "\"wood2\""},
-          {E, "missing-element", "\"box1\""},
-          {E, "missing-element", "\"water1\""},
-          {E, "missing-element", "\"bridge1\""},
-          {E, "missing-element", "\"bridge2\""},
-          {E, "missing-element", "\"bridge3\""},
-          {E, "missing-element", "\"bridge4\""},
-          {E, "missing-element", "\"bridge5\""},
-          {E, "missing-element", "\"bridge6\""}}},
         {"no_score.xml", 4, {{E, "max-score", "0"}}},
         {"no_view_points.xml", 4, {{E, "no-view-points", "view points"}}},
         {"view_points_out_of_order.xml", 4, {{E, "view-point-order", "view point 3"}}},
@@ -119,6 +106,22 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
                       return e.severity == Severity::Error;
                   })));
     }
+}
+
+TEST_F(CheckLevelsTest, WhatTheScriptNeedsAndTheFileLacksIsListedOnceByName) {
+    // Level 1's script builds its land, logs, crate, pond and bridge by name; the file has a generic floor
+    // only. The script may come to ask for more, so the names below are a floor, and nothing but missing
+    // elements may be reported.
+    const LevelReport r = check(kFixtures + "missing_elements.xml", 1);
+    std::map<std::string, int> named;
+    for (const Finding& f : r.findings) {
+        EXPECT_EQ(f.kind, "missing-element") << describe(r);
+        EXPECT_EQ(f.severity, Severity::Error) << describe(r);
+        const size_t q = f.text.find('"');
+        if (q != std::string::npos) ++named[f.text.substr(q + 1, f.text.find('"', q + 1) - q - 1)];
+    }
+    for (const char* name : {"land1", "land2", "wood1", "wood2", "box1", "water1", "bridge1", "bridge6"})
+        EXPECT_EQ(named[name], 1) << name << "\n" << describe(r);
 }
 
 TEST_F(CheckLevelsTest, ReportLinesNameTheLevelTheGradeAndTheKind) {

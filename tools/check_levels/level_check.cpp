@@ -284,7 +284,7 @@ void Checker::staticOverlaps() {
         if (isGround(b) && b != level_.frameLeft && b != level_.frameRight) statics.push_back(b);
     for (size_t i = 0; i < statics.size(); ++i)
         for (size_t j = i + 1; j < statics.size(); ++j) {
-            const Crossing c = crossingDepth(statics[i], statics[j]);
+            const Crossing c = crossingDepth(statics[i], statics[j], kOverlapTolerance);
             const float d = c.depth;
             if (d <= kOverlapTolerance && !c.edgesCross) continue;
             const std::string a = nameOf(statics[i]), b = nameOf(statics[j]);
@@ -566,7 +566,8 @@ LevelReport CheckSession::check(const CheckRequest& request) {
         return report;
     }
 
-    // Each level sees its own atlases only: a frame left by the level checked before would hide a missing one.
+    // Each level sees its own atlases only: a frame left by the level checked before would hide a missing
+    // one.
     engine::TextureCache::resetInstance();
     engine::FrameCache::resetInstance();
     engine::AnimationCache::resetInstance();

@@ -45,8 +45,8 @@ int levelNumberFromFileName(const std::string& file);
 
 // The engine and a game session set up to build levels without a window: asset search paths, a design size,
 // silent audio, a settings store in a temporary folder (the player's own progress is never touched), and no
-// pictures decoded: nothing is drawn through GL, and the atlases' sizes are all the level needs. One at a time
-// per process.
+// pictures decoded: nothing is drawn through GL, and the atlases' sizes are all the level needs. One at a
+// time per process.
 class CheckSession {
   public:
     // assetDir: the built game data (the folder holding Graphics/, Physics/, ...).

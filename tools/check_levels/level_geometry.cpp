@@ -67,15 +67,18 @@ float fixtureDepth(const b2Fixture& f, const b2Vec2& p) {
     }
 }
 
-bool segmentsCross(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c, const b2Vec2& d) {
-    // Proper crossings only: segments that meet at an end or run along each other touch, they do not cross.
-    constexpr float kInterior = 1e-3f;
+bool segmentsCross(const b2Vec2& a, const b2Vec2& b, const b2Vec2& c, const b2Vec2& d, float slop) {
+    // Proper crossings only: segments that meet at an end or run along each other touch, and so do ones that
+    // cross within `slop` of an end (an edge laid over the seam between two grounds).
     const b2Vec2 r = b - a, s = d - c;
     const float den = b2Cross(r, s);
     if (std::fabs(den) < 1e-9f) return false;
     const float t = b2Cross(c - a, s) / den;
     const float u = b2Cross(c - a, r) / den;
-    return t > kInterior && t < 1 - kInterior && u > kInterior && u < 1 - kInterior;
+    if (t <= 0 || t >= 1 || u <= 0 || u >= 1) return false;
+    const b2Vec2 p = a + t * r;
+    return std::min(b2Distance(p, a), b2Distance(p, b)) > slop &&
+           std::min(b2Distance(p, c), b2Distance(p, d)) > slop;
 }
 
 // Penetration of two solid shapes from Box2D's own narrow phase: the most negative separation of the
@@ -197,7 +200,7 @@ float clearance(const b2Body* body, const b2Vec2& point) {
     return d;
 }
 
-Crossing crossingDepth(const b2Body* a, const b2Body* b) {
+Crossing crossingDepth(const b2Body* a, const b2Body* b, float slop) {
     Crossing out;
     float depth = 0;
     for (const b2Fixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext()) {
@@ -206,7 +209,7 @@ Crossing crossingDepth(const b2Body* a, const b2Body* b) {
             if (fb->IsSensor()) continue;
             if (!b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0))) continue;
             if (fa->GetType() == b2Shape::e_edge && fb->GetType() == b2Shape::e_edge) {
-                if (segmentsCross(edgeStart(*fa), edgeEnd(*fa), edgeStart(*fb), edgeEnd(*fb)))
+                if (segmentsCross(edgeStart(*fa), edgeEnd(*fa), edgeStart(*fb), edgeEnd(*fb), slop))
                     out.edgesCross = true;
                 continue;
             }

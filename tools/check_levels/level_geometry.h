@@ -22,12 +22,13 @@ float depthInside(const b2Body* body, const b2Vec2& point);
 float clearance(const b2Body* body, const b2Vec2& point);
 
 // How far the two bodies' non-sensor shapes cross each other (metres, > 0; 0 when they at most touch), and
-// whether edges of theirs cross (edges have no depth, so any proper crossing counts).
+// whether edges of theirs cross (edges have no depth: a crossing counts unless it lies within `slop` of an
+// edge's end).
 struct Crossing {
     float depth = 0;
     bool edgesCross = false;
 };
-Crossing crossingDepth(const b2Body* a, const b2Body* b);
+Crossing crossingDepth(const b2Body* a, const b2Body* b, float slop);
 
 // The world AABB of the body's fixtures; false when it has none.
 bool bodyBounds(const b2Body* body, b2AABB& out);
