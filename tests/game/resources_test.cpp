@@ -1,5 +1,6 @@
 #include <set>
 
+#include "game/level/level.h"
 #include "game_fixture.h"
 
 namespace {
@@ -154,8 +155,9 @@ TEST_F(ResourcesTest, MusicFollowsTheScene) {
     g.playGameMusic();  // no level yet
     EXPECT_FALSE(audio->called("playBackgroundMusic"));
 
-    char standIn;  // only compared with null, never used as a level
-    g.level = reinterpret_cast<Level*>(&standIn);
+    // A level to mark ready for its music; built from no file, since only that flag is touched here.
+    engine::Ptr<Level> standIn = Level::createFromFile(tempDir + "/no_level.xml", 1);
+    g.level = standIn.get();
     g.playGameMusic();
     EXPECT_EQ(audio->currentMusic(), "game3.ogg");
     EXPECT_TRUE(audio->isMusicLooping());
@@ -199,8 +201,9 @@ TEST_F(ResourcesTest, EveryNamedAtlasAndSoundIsInTheGeneratedData) {
     Game& g = *game();
     g.preloadEffects();
     std::set<std::string> music;
-    char standIn;  // only compared with null, never used as a level
-    g.level = reinterpret_cast<Level*>(&standIn);
+    // A level to mark ready for its music; built from no file, since only that flag is touched here.
+    engine::Ptr<Level> standIn = Level::createFromFile(tempDir + "/no_level.xml", 1);
+    g.level = standIn.get();
     for (int n = 1; n <= 75; ++n) {
         g.levelNumber = n;
         g.preloadVolumeEffects();
