@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/scheduler.h"
 #include "engine/stage.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
 #include "game/ui/alert_layer.h"
@@ -23,13 +24,13 @@
 namespace {
 
 constexpr int kDialogType = 11;
-constexpr int kDialogGreen = 9202;
-constexpr int kDialogClose = 9102;
-constexpr int kRatingDialog = 5;
-constexpr int kAgeDialog = 14;
-constexpr int kVideoScene = 5;
-constexpr int kLevelScene = 4;
-constexpr int kSelectionScene = 3;
+constexpr int kDialogGreen = focus::kDialogGreen;
+constexpr int kDialogClose = focus::kDialogClose;
+constexpr int kRatingDialog = dialog::kRating;
+constexpr int kAgeDialog = dialog::kAge;
+constexpr int kVideoScene = scene::kStoryVideo;
+constexpr int kLevelScene = scene::kLevel;
+constexpr int kSelectionScene = scene::kLevelSelection;
 constexpr int kSoundToggle = InGameMenu::kSoundTag;
 constexpr int kExtraLevel = 3777;  // counts as a level button
 constexpr float kSafeDelay = 0.1f;

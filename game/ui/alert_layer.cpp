@@ -15,6 +15,7 @@
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
 #include "engine/stage.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/host_callbacks.h"
 #include "game/host/localized_string.h"
@@ -24,9 +25,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kTagBase = 1001;
-constexpr int kZ = 10000;
-constexpr int kFirstKind = 1, kLastKind = 16;
+constexpr int kTagBase = dialog::kTagBase;
+constexpr int kZ = dialog::kZ;
+constexpr int kFirstKind = dialog::kFirst, kLastKind = dialog::kLast;
 constexpr const char* kFont = "Fonts/TTF/SharkSoftBites.ttf";
 // The rated flag of the rating prompt (same key as the prompt's own).
 
@@ -77,7 +78,7 @@ void openSocialLink(const std::string& link) {
     NativeUtils::openURL(link);
     if (!store().getBoolForKey("tmbsocial", false)) {
         store().setBoolForKey("tmbsocial", true);
-        game->showAlert(8, 5);
+        game->showAlert(dialog::kNewBall, 5);
     }
 }
 
@@ -593,7 +594,7 @@ void AlertLayer::clickClose() {
     Game* game = Game::sharedGame();
     game->click();
     hide();
-    if (kind == 5 || kind == 13) game->updateScene(8, 0.5f);
+    if (kind == dialog::kRating || kind == dialog::kThanks) game->updateScene(scene::kSkins, 0.5f);
 }
 
 void AlertLayer::eraseGame() {
@@ -602,7 +603,7 @@ void AlertLayer::eraseGame() {
     game->eraseFromLocal();
     game->turnCloud(false);
     hide();
-    game->updateScene(6, 0.1f);
+    game->updateScene(scene::kProgress, 0.1f);
 }
 
 void AlertLayer::cloudOn() {
@@ -611,7 +612,7 @@ void AlertLayer::cloudOn() {
     if (!NativeUtils::isSignedIn()) NativeUtils::signIn();
     game->turnCloud(true);
     hide();
-    game->updateScene(6, 0.1f);
+    game->updateScene(scene::kProgress, 0.1f);
 }
 
 void AlertLayer::cloudOff() {
@@ -620,7 +621,7 @@ void AlertLayer::cloudOff() {
     if (!NativeUtils::isSignedIn()) NativeUtils::signIn();
     game->turnCloud(false);
     hide();
-    game->updateScene(6, 0.1f);
+    game->updateScene(scene::kProgress, 0.1f);
 }
 
 void AlertLayer::exitGame() {
@@ -675,7 +676,7 @@ void AlertLayer::rateOrFeedback() {
         game->click();
         hide();
         game->rateApp();
-        game->updateScene(8, 0.5f);
+        game->updateScene(scene::kSkins, 0.5f);
         return;
     }
     game->click();
@@ -689,7 +690,7 @@ void AlertLayer::rateOrFeedback() {
 void Game::showAlert(int kind, int param) {
     engine::log("alert %d requested", kind);
     engine::Scene* scene = engine::Stage::instance().getRunningScene();
-    if (!scene || sceneCode == 4 || isAnyAlert()) return;
+    if (!scene || sceneCode == scene::kLevel || isAnyAlert()) return;
     if (!AlertLayer::isKnownKind(kind)) {
         engine::log("alert %d not available yet", kind);
         return;
@@ -729,9 +730,9 @@ bool Game::hideAllAlerts() {
 }
 
 void Game::showRateMeAlert() {
-    showAlert(5, 0);
+    showAlert(dialog::kRating, 0);
 }
 
 void Game::showRateThanksAlert() {
-    showAlert(13, 0);
+    showAlert(dialog::kThanks, 0);
 }

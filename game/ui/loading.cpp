@@ -5,6 +5,7 @@
 #include "engine/sprite.h"
 #include "engine/stage.h"
 #include "game/app/app_delegate.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/localized_string.h"
 
@@ -22,7 +23,7 @@ engine::Ptr<Loading> Loading::create() {
 
 void Loading::build() {
     Game* game = Game::sharedGame();
-    game->sceneCode = 0;
+    game->sceneCode = scene::kLoading;
     game->applyLanguageFonts();
     const engine::Size win = engine::Stage::instance().getWinSize();
     const float W = win.width, H = win.height;

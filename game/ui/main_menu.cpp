@@ -15,6 +15,7 @@
 #include "engine/sprite.h"
 #include "engine/stage.h"
 #include "engine/transitions.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/localized_string.h"
 #include "game/host/native_utils.h"
@@ -115,7 +116,7 @@ MainMenu::~MainMenu() = default;
 void MainMenu::build() {
     Game* game = Game::sharedGame();
     previousScene = game->sceneCode;
-    game->sceneCode = 1;
+    game->sceneCode = scene::kMainMenu;
     game->applyLanguageFonts();
     // Rebuilt in place when its data changes (sign-in, cloud load).
     Game::setSceneRebuilder(1, [] {
@@ -321,7 +322,7 @@ void MainMenu::onEnterTransitionDidFinish() {
     if (!engine::audio().isBackgroundMusicPlaying())
         engine::audio().playBackgroundMusic(Game::soundFile("menu"), true);
     // Asked on every visit until an age has been confirmed.
-    if (!store().getBoolForKey("Tumbo_player_age_selected", false)) menu_hooks::showAlert(14);
+    if (!store().getBoolForKey("Tumbo_player_age_selected", false)) menu_hooks::showAlert(dialog::kAge);
 }
 
 bool MainMenu::isBusy() const {
@@ -399,7 +400,7 @@ void MainMenu::openSocial(const char* linkKey) {
     // Visiting either page earns ball 5, once.
     if (!store().getBoolForKey("tmbsocial", false)) {
         store().setBoolForKey("tmbsocial", true);
-        menu_hooks::showAlert(8, 5);
+        menu_hooks::showAlert(dialog::kNewBall, 5);
     }
 }
 
@@ -424,5 +425,5 @@ void MainMenu::gotoMerch() {
 }
 
 void MainMenu::backPressed() {
-    if (!menu_hooks::hideAllAlerts()) menu_hooks::showAlert(6);
+    if (!menu_hooks::hideAllAlerts()) menu_hooks::showAlert(dialog::kExit);
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/log.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/ui/menu_page.h"
 
@@ -42,7 +43,8 @@ void setMenuSceneFactory(int sceneCode, SceneFactory factory) {
 
 namespace {
 bool isOwnMenuScene(int sceneCode) {
-    return sceneCode == 2 || sceneCode == 6 || sceneCode == 7 || sceneCode == 8;
+    return sceneCode == scene::kOptions || sceneCode == scene::kProgress || sceneCode == scene::kCredits ||
+           sceneCode == scene::kSkins;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/label.h"
 #include "engine/menu.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/localized_string.h"
 #include "game/ui/options_menu.h"
@@ -61,17 +62,17 @@ void ProgressMenu::goBack() {
 void ProgressMenu::resetProgress() {
     if (leaving) return;
     Game::sharedGame()->click();
-    Game::sharedGame()->showAlert(1);
+    Game::sharedGame()->showAlert(dialog::kEraseProgress);
 }
 
 void ProgressMenu::switchCloud() {
     if (leaving) return;
     Game::sharedGame()->click();
-    Game::sharedGame()->showAlert(3);
+    Game::sharedGame()->showAlert(dialog::kCloudSave);
 }
 
 void ProgressMenu::chooseAge() {
     if (leaving) return;
     Game::sharedGame()->click();
-    Game::sharedGame()->showAlert(14);
+    Game::sharedGame()->showAlert(dialog::kAge);
 }

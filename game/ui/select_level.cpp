@@ -17,6 +17,7 @@
 #include "engine/stage.h"
 #include "engine/texture_cache.h"
 #include "engine/transitions.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/localized_string.h"
 #include "game/host/native_utils.h"
@@ -71,11 +72,11 @@ void SelectLevel::build(int volume) {
     Game* game = Game::sharedGame();
     volume = std::clamp(volume, 1, kPages);
     // Time trial always opens on the first volume when the player comes from the main menu.
-    if (game->sceneCode == 1 && game->gameMode == 1) volume = 1;
-    fromVideo = game->sceneCode == 5;
-    fromGame = game->sceneCode == 4;
+    if (game->sceneCode == scene::kMainMenu && game->gameMode == 1) volume = 1;
+    fromVideo = game->sceneCode == scene::kStoryVideo;
+    fromGame = game->sceneCode == scene::kLevel;
     startVolume = volume;
-    game->sceneCode = 3;
+    game->sceneCode = scene::kLevelSelection;
     game->applyLanguageFonts();
     Game::setSceneRebuilder(3, [] {
         engine::Scene* running = engine::Stage::instance().getRunningScene();
@@ -614,7 +615,7 @@ void SelectLevel::playStoryVideo(int volume, int level) {
             self->marker = self->markerDot = nullptr;
             self->orange = self->dungeon = nullptr;
             Game* g = Game::sharedGame();
-            g->sceneCode = 5;
+            g->sceneCode = scene::kStoryVideo;
             NativeUtils::playVideo("intro.mp4");
             engine::Stage::instance().getScheduler().scheduleOnce(
                 g, "menus.storyVideo.level",
@@ -667,19 +668,19 @@ void SelectLevel::offerRate() {
         return;
     }
     Game::sharedGame()->click();
-    menu_hooks::showAlert(5);
+    menu_hooks::showAlert(dialog::kRating);
 }
 
 void SelectLevel::offerFollow() {
     if (Game::sharedGame()->isTV) return;
     Game::sharedGame()->click();
-    menu_hooks::showAlert(11);
+    menu_hooks::showAlert(dialog::kNews);
 }
 
 void SelectLevel::offerMerch() {
     if (Game::sharedGame()->isTV) return;
     Game::sharedGame()->click();
-    menu_hooks::showAlert(12);
+    menu_hooks::showAlert(dialog::kShop);
 }
 
 // --- touch paging ---

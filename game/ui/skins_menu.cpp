@@ -6,6 +6,7 @@
 #include "engine/menu.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
+#include "game/app/codes.h"
 #include "game/app/game.h"
 #include "game/host/localized_string.h"
 #include "game/host/native_utils.h"
@@ -137,9 +138,9 @@ void SkinsMenu::pressBall(int ball) {
     }
     // The golden ball is the one rating earns: its dialog leads on to the rating.
     if (ball == 2)
-        game->showAlert(8, 2);
+        game->showAlert(dialog::kNewBall, 2);
     else
-        game->showAlert(7, ball);
+        game->showAlert(dialog::kLockedBall, ball);
 }
 
 void SkinsMenu::openAchievements() {
