@@ -44,8 +44,8 @@ void setUp() {
     std::filesystem::create_directories(dir);
     engine::setLogEcho(false);
     engine::Assets::instance().setResourceRoot(TUMBO_ASSET_DIR);
-    engine::Assets::instance().setSearchPaths({"Graphics/GraphicsMedium", "Fonts/FontsMedium", "Music", "Sounds",
-                                               "Localization", "Particles", "Physics"});
+    engine::Assets::instance().setSearchPaths({"Graphics/GraphicsMedium", "Fonts/FontsMedium", "Music",
+                                               "Sounds", "Localization", "Particles", "Physics"});
     engine::Assets::instance().setWritablePath(dir + "/user/");
     engine::SettingsStore::instance().setFile(dir + "/UserDefault.xml");
     auto& stage = engine::Stage::instance();

@@ -24,8 +24,8 @@ constexpr float kFallbackSide = 52;
 }  // namespace
 
 const char* const Enemy::kLookFrames =
-    "39-45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 42-39, 8=1, 77-82, 83, 82,  "
-    "83, 82, 83, 82, 83, 82, 83, 82, 83, 82, 83, 82, 83, 82, 82-77";
+    "39-45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 44, 45, 42-39, 8=1, "
+    "77-82, 83, 82,  83, 82, 83, 82, 83, 82, 83, 82, 83, 82, 83, 82, 83, 82, 82-77";
 const char* const Enemy::kAngerFrames =
     "5-9, 10, 9, 10, 9, 10, 9-6, 5-9, 10, 9, 10, 9, 10, 9, 28-30, 29, 30, 29, 30, 29, 30, 29";
 
@@ -97,7 +97,8 @@ void Enemy::layDown() {
     const float r = sprite->getRotation();
     sprite->setRotation(r - 90 * std::round(r / 90));
     sprite->runAction(engine::Sequence::create(engine::DelayTime::create(kDeadShownFor),
-                                               engine::FadeOut::create(kDeadFadeTime), engine::Hide::create()));
+                                               engine::FadeOut::create(kDeadFadeTime),
+                                               engine::Hide::create()));
 }
 
 void Enemy::runAnimation(const char* animation) {

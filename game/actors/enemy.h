@@ -73,8 +73,8 @@ class Enemy : public LiveObject {
 template <typename T>
 T* spawnEnemy(Level& level, const std::string& name, const char* kind, int worth) {
     if (!level.doc.has(name)) {
-        engine::log("level %02d: %s \"%s\" not created: the level file has no such element", level.number, kind,
-                    name.c_str());
+        engine::log("level %02d: %s \"%s\" not created: the level file has no such element", level.number,
+                    kind, name.c_str());
         return nullptr;
     }
     const bool counts = !level.inScene && !level.isBoss;

@@ -18,7 +18,6 @@ std::string format(const char* f, int n) {
     return buf;
 }
 
-
 }  // namespace
 
 std::string Player::skinPrefix(int skin) {

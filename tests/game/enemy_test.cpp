@@ -15,10 +15,10 @@
 namespace game_test {
 namespace {
 
-constexpr float kUnit = 1.6f;      // points per file unit
-constexpr float kH = 576;          // design height, points
-constexpr float kBoxSide = 32;     // file units: 51.2 points, the box in its picture
-constexpr float kOnFloor = 284;    // file y of a box's centre resting on the floor (top at 300)
+constexpr float kUnit = 1.6f;    // points per file unit
+constexpr float kH = 576;        // design height, points
+constexpr float kBoxSide = 32;   // file units: 51.2 points, the box in its picture
+constexpr float kOnFloor = 284;  // file y of a box's centre resting on the floor (top at 300)
 constexpr float kBallOnFloor = 281;
 
 const std::string kFloor = floorXml("land1", 0, 2000);
@@ -55,8 +55,9 @@ class Enemies : public LevelFixture {
     }
     // The camera keeps the ball at the fraction f of the screen's width.
     Level* world(const std::string& inner, float f = 0.5f, int n = 1) {
-        const std::string view = "<viewPoints><v x=\"0\" f=\"" + std::to_string(f) + "\" h=\"180\"/><v x=\"2000\" f=\"" +
-                                 std::to_string(f) + "\" h=\"180\"/></viewPoints>";
+        const std::string view = "<viewPoints><v x=\"0\" f=\"" + std::to_string(f) +
+                                 "\" h=\"180\"/><v x=\"2000\" f=\"" + std::to_string(f) +
+                                 "\" h=\"180\"/></viewPoints>";
         Level* l = levelFromXml(levelXml(kFloor + view + inner, 2000), n);
         stage(l);
         return l;
@@ -183,7 +184,8 @@ TEST_F(Enemies, ABallRollingIntoABoxIsStruckAndThrownBackAndTheBoxBouncesAway) {
 
 TEST_F(Enemies, APatrollingBoxTurnsAtItsBoundsOnlyOnGround) {
     // Bounds at x 400 and 700 file units (640 and 1120 points); it starts driving right.
-    Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 550, "x1=\"400\" x2=\"700\" phase=\"1\""));
+    Level* l =
+        world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 550, "x1=\"400\" x2=\"700\" phase=\"1\""));
     Enemy* e = box(l, "rollBox1");
     ASSERT_NE(e, nullptr);
     EXPECT_FLOAT_EQ(e->x1, 640);
@@ -239,9 +241,12 @@ TEST_F(Enemies, TurningStopsTheBoxOnlyWhenItReversesAndABoxWithoutBoundsNeverTur
         bool stopped;
     };
     const Case cases[] = {
-        {1, [](Enemy& e) { e.goLeft(); }, -1, true},   {-1, [](Enemy& e) { e.goLeft(); }, -1, false},
-        {0, [](Enemy& e) { e.goLeft(); }, -1, false},  {-1, [](Enemy& e) { e.goRight(); }, 1, true},
-        {0, [](Enemy& e) { e.goRight(); }, 1, false},  {1, [](Enemy& e) { e.changeDirection(); }, -1, true},
+        {1, [](Enemy& e) { e.goLeft(); }, -1, true},
+        {-1, [](Enemy& e) { e.goLeft(); }, -1, false},
+        {0, [](Enemy& e) { e.goLeft(); }, -1, false},
+        {-1, [](Enemy& e) { e.goRight(); }, 1, true},
+        {0, [](Enemy& e) { e.goRight(); }, 1, false},
+        {1, [](Enemy& e) { e.changeDirection(); }, -1, true},
         {-1, [](Enemy& e) { e.changeDirection(); }, 1, true},
     };
     for (const Case& c : cases) {
@@ -289,8 +294,8 @@ struct SightCase {
     float ballX, ballY;  // file units
     std::string wall;    // something between them, or nothing
     bool charges;
-    float boxX = 600;    // file units
-    float view = 0.5f;   // where the camera keeps the ball
+    float boxX = 600;   // file units
+    float view = 0.5f;  // where the camera keeps the ball
 };
 
 class RamSight : public Enemies, public ::testing::WithParamInterface<SightCase> {};
@@ -332,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Enemies, AChargingRamThatReachesItsBoundTurnsAndStopsCharging) {
     // It patrols 500..800 file units, facing right; the ball waits beyond its right bound, 8 m away.
-    Level* l = world(ballXml(870, kBallOnFloor) + enemyXml("taranBox1", 600, "x1=\"500\" x2=\"800\" phase=\"1\""));
+    Level* l =
+        world(ballXml(870, kBallOnFloor) + enemyXml("taranBox1", 600, "x1=\"500\" x2=\"800\" phase=\"1\""));
     TaranBox* t = box<TaranBox>(l, "taranBox1");
     ASSERT_NE(t, nullptr);
     run(1);
@@ -437,18 +443,17 @@ TEST_P(NinjaStomps, TwoStompsWithNoJumpBetweenGiveTheAchievement) {
     EXPECT_EQ(l->segmentScore, 400);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Between, NinjaStomps,
-    ::testing::Values(StompCase{"nothing", [](Level&) {}, true},
-                      StompCase{"aJump", [](Level& l) { ++l.segmentJumps; }, false},
-                      StompCase{"aCheckpointCommitsTheCount",
-                                [](Level& l) {
-                                    ++l.segmentJumps;
-                                    l.putIntoLevelScore();
-                                    --Game::sharedGame()->levelJumps;
-                                },
-                                true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Between, NinjaStomps,
+                         ::testing::Values(StompCase{"nothing", [](Level&) {}, true},
+                                           StompCase{"aJump", [](Level& l) { ++l.segmentJumps; }, false},
+                                           StompCase{"aCheckpointCommitsTheCount",
+                                                     [](Level& l) {
+                                                         ++l.segmentJumps;
+                                                         l.putIntoLevelScore();
+                                                         --Game::sharedGame()->levelJumps;
+                                                     },
+                                                     true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Enemies, ANinjaJumpsEveryTwoSecondsAfterItsFirstSecond) {
     Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("ninja1", 500));
@@ -491,11 +496,12 @@ TEST_P(LastBlow, AChargingRamOrANinjaTakingTheBallsLastLifeGivesItsAchievement) 
             << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, LastBlow,
-                         ::testing::Values(BlowCase{"taranBox1", enemyXml("taranBox1", 340, "phase=\"-1\""), 10},
-                                           BlowCase{"ninja1", enemyXml("ninja1", 340, "phase=\"-1\""), 25},
-                                           BlowCase{"rollBox1", enemyXml("rollBox1", 340, "phase=\"-1\""), 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, LastBlow,
+    ::testing::Values(BlowCase{"taranBox1", enemyXml("taranBox1", 340, "phase=\"-1\""), 10},
+                      BlowCase{"ninja1", enemyXml("ninja1", 340, "phase=\"-1\""), 25},
+                      BlowCase{"rollBox1", enemyXml("rollBox1", 340, "phase=\"-1\""), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------- deaths ----------
 
@@ -506,7 +512,7 @@ struct DeathCase {
     void (*way)(Enemy& e);
     const char* sound;
     const char* animation;  // null: none
-    int givenAchievement;  // 0 none
+    int givenAchievement;   // 0 none
     bool keepsBody;
 };
 
@@ -532,7 +538,8 @@ TEST_P(EnemyDeaths, EachWayToDiePaysOnceWithItsSoundLooksAndAchievement) {
     EXPECT_EQ(e->body != nullptr, c.keepsBody);
     EXPECT_EQ(game()->isObjTaken("rollBox1"), !c.keepsBody) << "only a box killed outright stays away";
     for (int n : {2, 3, 4, 7, 34})
-        EXPECT_EQ(host.count("NativeUtils.unlockAchievement " + ach(n)), n == c.givenAchievement ? 1 : 0) << n;
+        EXPECT_EQ(host.count("NativeUtils.unlockAchievement " + ach(n)), n == c.givenAchievement ? 1 : 0)
+            << n;
 
     // Dead is dead: no way pays twice.
     e->Kill();
@@ -553,20 +560,23 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, EnemyDeaths,
     ::testing::Values(
         DeathCase{"killed", 34, kOnFloor, [](Enemy& e) { e.Kill(); }, "box_boom", "roll_die", 34, false},
-        DeathCase{"squashedCarrying3", 3, kOnFloor, [](Enemy& e) { e.Crush(); }, "box_boom", "roll_die", 3, false},
+        DeathCase{"squashedCarrying3", 3, kOnFloor, [](Enemy& e) { e.Crush(); }, "box_boom", "roll_die", 3,
+                  false},
         DeathCase{"squashedCarrying7", 7, 40, [](Enemy& e) { e.Crush(); }, "box_boom", "roll_die", 7, false},
         DeathCase{"squashedCarrying2Low", 2, kOnFloor, [](Enemy& e) { e.Crush(); }, "box_boom", "roll_die", 2,
                   false},
-        DeathCase{"squashedCarrying2High", 2, 40, [](Enemy& e) { e.Crush(); }, "box_boom", "roll_die", 0, false},
-        DeathCase{"killedCarrying4", 4, kOnFloor, [](Enemy& e) { e.Kill(); }, "box_boom", "roll_die", 0, false},
+        DeathCase{"squashedCarrying2High", 2, 40, [](Enemy& e) { e.Crush(); }, "box_boom", "roll_die", 0,
+                  false},
+        DeathCase{"killedCarrying4", 4, kOnFloor, [](Enemy& e) { e.Kill(); }, "box_boom", "roll_die", 0,
+                  false},
         DeathCase{"fallen", 4, kOnFloor, [](Enemy& e) { e.Fall(); }, "box_fall", nullptr, 4, true},
         DeathCase{"drowned", 34, kOnFloor, [](Enemy& e) { e.Drawn(); }, "box_drown", "roll_water", 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LooksCase {
-    const char* name;     // the element, which tells the generic build the kind
-    bool bare;            // a ram that has lost its helmet
-    bool drown;           // drowned, else killed
+    const char* name;  // the element, which tells the generic build the kind
+    bool bare;         // a ram that has lost its helmet
+    bool drown;        // drowned, else killed
     const char* animation;
     const char* sound;
 };
@@ -594,18 +604,17 @@ TEST_P(DeathLooks, EachKindDiesInItsOwnLooks) {
     EXPECT_EQ(l->segmentScore, e->score);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DeathLooks,
-    ::testing::Values(LooksCase{"ninja1", false, false, "ninja_die", "ninja_kill"},
-                      LooksCase{"ninja1", false, true, "ninja_water", "box_drown"},
-                      LooksCase{"taranBox1", false, false, "taran_die", "box_boom"},
-                      LooksCase{"taranBox1", false, true, "taran_water", "box_drown"},
-                      LooksCase{"taranBox1", true, false, "roll_die", "box_boom"},
-                      LooksCase{"taranBox1", true, true, "roll_water", "box_drown"}),
-    [](const auto& info) {
-        return std::string(info.param.name) + (info.param.bare ? "Bare" : "") +
-               (info.param.drown ? "Drowned" : "Killed");
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, DeathLooks,
+                         ::testing::Values(LooksCase{"ninja1", false, false, "ninja_die", "ninja_kill"},
+                                           LooksCase{"ninja1", false, true, "ninja_water", "box_drown"},
+                                           LooksCase{"taranBox1", false, false, "taran_die", "box_boom"},
+                                           LooksCase{"taranBox1", false, true, "taran_water", "box_drown"},
+                                           LooksCase{"taranBox1", true, false, "roll_die", "box_boom"},
+                                           LooksCase{"taranBox1", true, true, "roll_water", "box_drown"}),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + (info.param.bare ? "Bare" : "") +
+                                    (info.param.drown ? "Drowned" : "Killed");
+                         });
 
 TEST_F(Enemies, ADrownedBoxLeavesBubblesAndItsBodyFloatsOn) {
     Level* l = world(ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 500));
@@ -621,7 +630,7 @@ TEST_F(Enemies, ADrownedBoxLeavesBubblesAndItsBodyFloatsOn) {
 }
 
 struct TallyCase {
-    int before;           // enemies defeated before this one
+    int before;              // enemies defeated before this one
     std::vector<int> steps;  // achievements whose steps are set by this one
 };
 
@@ -672,9 +681,10 @@ TEST_F(Enemies, InLevelThreeARollBoxPushedIntoTheFarLeftCornerIsCrushed) {
     // The script's own level, on a small file: the box sits left of -904 points with a crate (a body the
     // script makes) between it and the ball; nothing presses it hard, yet being pushed there crushes it.
     const std::string path = tempDir + "/level_three.xml";
-    std::ofstream(path) << "<level><frame x=\"-800\" y=\"0\" w=\"1200\" h=\"360\"/>" + floorXml("land1", -800, 400) +
-                               ballXml(-450, kBallOnFloor) + boxXml("wood1", -540, kOnFloor, 40, 32) +
-                               enemyXml("littleBox1", -578) + enemyXml("littleBox2", 200) + "</level>";
+    std::ofstream(path) << "<level><frame x=\"-800\" y=\"0\" w=\"1200\" h=\"360\"/>" +
+                               floorXml("land1", -800, 400) + ballXml(-450, kBallOnFloor) +
+                               boxXml("wood1", -540, kOnFloor, 40, 32) + enemyXml("littleBox1", -578) +
+                               enemyXml("littleBox2", 200) + "</level>";
     level = createLevelScript(3, path);
     ASSERT_NE(level, nullptr);
     stage(level.get());
@@ -693,11 +703,11 @@ TEST_F(Enemies, InLevelThreeARollBoxPushedIntoTheFarLeftCornerIsCrushed) {
 
     // The same place in another level only pushes the box along.
     level.reset();
-    Level* other = levelFromXml(
-        "<level><frame x=\"-800\" y=\"0\" w=\"1200\" h=\"360\"/>" + floorXml("land1", -800, 400) +
-            ballXml(-450, kBallOnFloor) + boxXml("wood1", -540, kOnFloor, 40, 32) + enemyXml("littleBox1", -578) +
-            "</level>",
-        4);
+    Level* other =
+        levelFromXml("<level><frame x=\"-800\" y=\"0\" w=\"1200\" h=\"360\"/>" +
+                         floorXml("land1", -800, 400) + ballXml(-450, kBallOnFloor) +
+                         boxXml("wood1", -540, kOnFloor, 40, 32) + enemyXml("littleBox1", -578) + "</level>",
+                     4);
     stage(other);
     Enemy* box4 = box(other, "littleBox1");
     ASSERT_NE(box4, nullptr);
@@ -780,7 +790,8 @@ TEST_F(Enemies, EveryKindOfBoxLandsOnAOneSidedPlatformOnlyHalfAMetreClearAboveIt
         const bool isBox = std::string(name) != "crate";
         for (float above : {0.3f, 0.6f}) {
             b->SetTransform(b2Vec2(plank->GetPosition().x, py + above), 0);
-            EXPECT_EQ(listener.oneSidedContactEnabled(plank, b), !isBox || above > 0.5f) << name << " " << above;
+            EXPECT_EQ(listener.oneSidedContactEnabled(plank, b), !isBox || above > 0.5f)
+                << name << " " << above;
         }
     }
 }
@@ -797,9 +808,10 @@ class Factories : public Enemies, public ::testing::WithParamInterface<FactoryCa
 
 TEST_P(Factories, EachBoxCountsTowardsTheMaximumWhileTheLevelIsBuiltOnly) {
     const FactoryCase& c = GetParam();
-    const std::string xml = levelXml(kFloor + ballXml(100, kBallOnFloor) + enemyXml("b1", 300) +
-                                     enemyXml("b2", 400) + "<b3 x=\"500\" y=\"284\"/>" +
-                                     "<checkPoints><s x=\"100\" y=\"282\"/><c x=\"350\" y=\"290\"/></checkPoints>");
+    const std::string xml =
+        levelXml(kFloor + ballXml(100, kBallOnFloor) + enemyXml("b1", 300) + enemyXml("b2", 400) +
+                 "<b3 x=\"500\" y=\"284\"/>" +
+                 "<checkPoints><s x=\"100\" y=\"282\"/><c x=\"350\" y=\"290\"/></checkPoints>");
     const std::string path = tempDir + "/factories.xml";
     std::ofstream(path) << xml;
     level = Level::createFromFile(path, 2);
@@ -851,15 +863,20 @@ TEST_P(Factories, EachBoxCountsTowardsTheMaximumWhileTheLevelIsBuiltOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Factories,
-    ::testing::Values(FactoryCase{"RollBox", [](Level& l, const std::string& n) -> Enemy* { return l.createRollBox(n); }, 200},
-                      FactoryCase{"TaranBox", [](Level& l, const std::string& n) -> Enemy* { return l.createTaranBox(n); }, 400},
-                      FactoryCase{"NinjaBox", [](Level& l, const std::string& n) -> Enemy* { return l.createNinjaBox(n); }, 400}),
+    ::testing::Values(
+        FactoryCase{"RollBox", [](Level& l, const std::string& n) -> Enemy* { return l.createRollBox(n); },
+                    200},
+        FactoryCase{"TaranBox", [](Level& l, const std::string& n) -> Enemy* { return l.createTaranBox(n); },
+                    400},
+        FactoryCase{"NinjaBox", [](Level& l, const std::string& n) -> Enemy* { return l.createNinjaBox(n); },
+                    400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Enemies, ABoxReadsItsPatrolAndAchievementFromItsElementAndWidensThemInABossLevel) {
-    const std::string xml = levelXml(kFloor + ballXml(100, kBallOnFloor) +
-                                     enemyXml("rollBox1", 300, "x1=\"100\" x2=\"250.5\" phase=\"-1.9\" ach=\"34\"") +
-                                     enemyXml("rollBox2", 600, "x1=\"nonsense\" phase=\"1e30\""));
+    const std::string xml =
+        levelXml(kFloor + ballXml(100, kBallOnFloor) +
+                 enemyXml("rollBox1", 300, "x1=\"100\" x2=\"250.5\" phase=\"-1.9\" ach=\"34\"") +
+                 enemyXml("rollBox2", 600, "x1=\"nonsense\" phase=\"1e30\""));
     Level* l = levelFromXml(xml, 2);
     Enemy* a = box(l, "rollBox1");
     Enemy* b = box(l, "rollBox2");
@@ -923,16 +940,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A thorn strip walks its own contacts and kills each box on it.
         PassCase{"onADeadlyBody",
-                 ballXml(100, kBallOnFloor) + floorXml("thorns", 400, 700, 299.5f) + enemyXml("rollBox1", 450, "", 2, 260) +
-                     enemyXml("rollBox2", 550, "", 2, 260) + enemyXml("ninja1", 650, "", 2, 260),
+                 ballXml(100, kBallOnFloor) + floorXml("thorns", 400, 700, 299.5f) +
+                     enemyXml("rollBox1", 450, "", 2, 260) + enemyXml("rollBox2", 550, "", 2, 260) +
+                     enemyXml("ninja1", 650, "", 2, 260),
                  [](Level& l) { physics::record(l.getBody("thorns"))->isDeadly = true; }},
         // The ball comes down on two boxes at once: both die inside the ball's own contact walk.
-        PassCase{"stompedTwoAtOnce",
-                 ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 482, "", 0) + enemyXml("rollBox2", 518, "", 0),
-                 [](Level& l) { placeBall(&l, 500, kOnFloor - 40, b2Vec2(0, -3)); }},
+        PassCase{
+            "stompedTwoAtOnce",
+            ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 482, "", 0) + enemyXml("rollBox2", 518, "", 0),
+            [](Level& l) { placeBall(&l, 500, kOnFloor - 40, b2Vec2(0, -3)); }},
         // Squashed while walking its own contacts.
         PassCase{"squashed",
-                 ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 500) + boxXml("crate", 500, 150, 60, 60, 2, "den=\"8\""),
+                 ballXml(100, kBallOnFloor) + enemyXml("rollBox1", 500) +
+                     boxXml("crate", 500, 150, 60, 60, 2, "den=\"8\""),
                  [](Level&) {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
