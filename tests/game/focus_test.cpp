@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/keys.h"
-#include "shell/recording.h"
 #include "engine/log.h"
 #include "engine/transitions.h"
 #include "game/actors/player.h"
@@ -15,6 +14,7 @@
 #include "game/level/level.h"
 #include "game/ui/in_game_menu.h"
 #include "menu_fixture.h"
+#include "shell/recording.h"
 
 namespace game_test {
 namespace {
@@ -354,21 +354,23 @@ TEST_F(FocusTest, WithoutNavigateTheMenusDoNotMove) {
 // read by its one reader).
 struct Held {
     int frame;
-    bool right, jump;
+    bool left, right, jump;
 };
 std::vector<Held> recordedRun(int& frames) {
     shell::Recording r;
     std::string error;
     std::vector<Held> out;
     frames = 0;
-    if (!shell::Recording::load(std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.rec", r, error)) return out;
+    if (!shell::Recording::load(std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.rec", r, error))
+        return out;
     frames = static_cast<int>(r.frameCount);
-    bool right = false, jump = false;
+    bool left = false, right = false, jump = false;
     for (const shell::TimedEvent& e : r.events) {
         const bool down = e.event.kind == shell::InputKind::KeyDown;
+        if (e.event.code == engine::kKeyDpadLeft) left = down;
         if (e.event.code == engine::kKeyDpadRight) right = down;
         if (e.event.code == engine::kKeyDpadUp) jump = down;
-        out.push_back({static_cast<int>(e.frame), right, jump});
+        out.push_back({static_cast<int>(e.frame), left, right, jump});
     }
     return out;
 }
@@ -421,11 +423,12 @@ TEST_F(FocusTest, TheWholeRoadByKeysAlone) {
     int frames = 0;
     const std::vector<Held> run = recordedRun(frames);
     ASSERT_FALSE(run.empty());
-    bool right = false, jump = false;
+    bool left = false, right = false, jump = false;
     size_t next = 0;
     int won = -1;
     for (int f = 0; f < frames + 120 && won < 0; ++f) {
         for (; next < run.size() && run[next].frame <= f; ++next) {
+            if (run[next].left != left) (left = run[next].left) ? press(kKeyDpadLeft) : release(kKeyDpadLeft);
             if (run[next].right != right)
                 (right = run[next].right) ? press(kKeyDpadRight) : release(kKeyDpadRight);
             if (run[next].jump != jump)
@@ -434,6 +437,7 @@ TEST_F(FocusTest, TheWholeRoadByKeysAlone) {
         stage.tick(1.0f / 60);
         if (again->state == 1) won = f;
     }
+    release(kKeyDpadLeft);
     release(kKeyDpadRight);
     release(kKeyDpadCenter);
     ASSERT_GE(won, 0) << "level 1 not won by keys";

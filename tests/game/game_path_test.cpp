@@ -9,12 +9,12 @@
 
 #include "../engine/gl_test_util.h"
 #include "engine/keys.h"
-#include "shell/recording.h"
 #include "engine/transitions.h"
 #include "game/actors/player.h"
 #include "game/level/level.h"
 #include "game/ui/in_game_menu.h"
 #include "menu_fixture.h"
+#include "shell/recording.h"
 
 namespace game_test {
 namespace {
@@ -25,7 +25,7 @@ const std::string kGameGoldenDir = std::string(TUMBO_SOURCE_DIR) + "/tests/game/
 // one reader).
 struct Held {
     int frame;
-    bool right, jump;
+    bool left, right, jump;
 };
 std::vector<Held> recording(int n, int& frames) {
     char name[64];
@@ -36,12 +36,13 @@ std::vector<Held> recording(int n, int& frames) {
     frames = 0;
     if (!shell::Recording::load(std::string(TUMBO_FIXTURE_DIR) + name, r, error)) return out;
     frames = static_cast<int>(r.frameCount);
-    bool right = false, jump = false;
+    bool left = false, right = false, jump = false;
     for (const shell::TimedEvent& e : r.events) {
         const bool down = e.event.kind == shell::InputKind::KeyDown;
+        if (e.event.code == engine::kKeyDpadLeft) left = down;
         if (e.event.code == engine::kKeyDpadRight) right = down;
         if (e.event.code == engine::kKeyDpadUp) jump = down;
-        out.push_back({static_cast<int>(e.frame), right, jump});
+        out.push_back({static_cast<int>(e.frame), left, right, jump});
     }
     return out;
 }
@@ -73,7 +74,7 @@ class GamePathTest : public MenuFixture {
         }
         return fresh();
     }
-    // Holds the right mover and taps the jumper as the recorded run holds its keys, one finger each,
+    // Holds the movers and taps the jumper as the recorded run holds its keys, one finger each,
     // until the level is won; the frame it was won on, or -1.
     int playToWin(Level* l) {
         int frames = 0;
@@ -84,11 +85,16 @@ class GamePathTest : public MenuFixture {
             const engine::Size s = n->getContentSize();
             return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
         };
-        bool right = false, jump = false;
+        bool left = false, right = false, jump = false;
         size_t next = 0;
         int won = -1;
         for (int f = 0; f < frames + 120 && won < 0; ++f) {
             while (next < run.size() && run[next].frame <= f) {
+                if (run[next].left != left) {
+                    left = run[next].left;
+                    left ? events.dispatchTouchBegan(3, at(menu->leftMover()))
+                         : events.dispatchTouchEnded(3, at(menu->leftMover()));
+                }
                 if (run[next].right != right) {
                     right = run[next].right;
                     right ? events.dispatchTouchBegan(1, at(menu->rightMover()))
@@ -104,6 +110,7 @@ class GamePathTest : public MenuFixture {
             engine::Stage::instance().tick(1.0f / 60);
             if (l->state == 1) won = f;
         }
+        if (left) events.dispatchTouchEnded(3, at(menu->leftMover()));
         if (right) events.dispatchTouchEnded(1, at(menu->rightMover()));
         if (jump) events.dispatchTouchEnded(2, at(menu->jumper()));
         return won;
