@@ -24,7 +24,8 @@ void log(const char* fmt, ...) {
     va_end(ap);
     std::string line = n < 0 ? std::string("(bad log format)") : std::string(buf);
     // One line each: a stray newline inside would split it in the platform log.
-    while (!line.empty() && line.back() == '\n') line.pop_back();
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
     if (echo()) fprintf(stderr, "%s\n", line.c_str());
     if (sink()) sink()(line);
 }
@@ -35,7 +36,9 @@ LogSink setLogSink(LogSink s) {
     return old;
 }
 
-void setLogEcho(bool e) { echo() = e; }
+void setLogEcho(bool e) {
+    echo() = e;
+}
 
 LogCapture::LogCapture() {
     previous_ = setLogSink([this](const std::string& l) {
@@ -44,9 +47,13 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    setLogSink(std::move(previous_));
+}
 
-bool LogCapture::contains(const std::string& needle) const { return count(needle) > 0; }
+bool LogCapture::contains(const std::string& needle) const {
+    return count(needle) > 0;
+}
 
 int LogCapture::count(const std::string& needle) const {
     int n = 0;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class RefCounted {
-public:
+  public:
     RefCounted() = default;
     RefCounted(const RefCounted&) : refs_(0) {}
     RefCounted& operator=(const RefCounted&) { return *this; }
@@ -20,13 +20,13 @@ public:
     }
     int refCount() const { return refs_; }
 
-private:
+  private:
     mutable int refs_ = 0;
 };
 
 template <typename T>
 class Ptr {
-public:
+  public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     Ptr(T* p) : p_(p) {
@@ -62,7 +62,7 @@ public:
         return p;
     }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

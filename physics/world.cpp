@@ -172,8 +172,8 @@ World::World(const b2Vec2& gravity) : world_(gravity) {
 
 World::~World() {
     // Take every record off, let the world free its bodies and joints wholesale (its destructor calls no
-    // listener), and only then release the records and the sprites they hold: a sprite's owner going away must
-    // not find a half-destroyed world. Destroying body by body here would also trip over gear joints.
+    // listener), and only then release the records and the sprites they hold: a sprite's owner going away
+    // must not find a half-destroyed world. Destroying body by body here would also trip over gear joints.
     for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
         if (BodyRecord* r = record(b)) dying_.emplace_back(r);
         b->GetUserData().pointer = 0;

@@ -48,7 +48,8 @@ void showNotice(const std::string& text) {
     plate->addChild(label);
     plate->setTag(kNoticeTag);
     // The text stays fully opaque over the see-through plate, and fades with it.
-    label->runAction(engine::Sequence::create(engine::DelayTime::create(kNoticeSeconds), engine::FadeOut::create(0.5f)));
+    label->runAction(
+        engine::Sequence::create(engine::DelayTime::create(kNoticeSeconds), engine::FadeOut::create(0.5f)));
     plate->runAction(engine::Sequence::create(engine::DelayTime::create(kNoticeSeconds),
                                               engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
     scene->addChild(plate, kNoticeZ);

@@ -16,7 +16,8 @@ class FramePacer {
 
     // Called once the frame that started at `frameStart` has been drawn and shown (at `now`): how long to
     // wait before the next one starts. An interval that is not above 0 counts as 1/60 s.
-    Clock::duration waitAfterFrame(Clock::time_point frameStart, Clock::time_point now, double intervalSeconds);
+    Clock::duration waitAfterFrame(Clock::time_point frameStart, Clock::time_point now,
+                                   double intervalSeconds);
 
   private:
     // When the frame now ending was due to start.

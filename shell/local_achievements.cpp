@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <filesystem>
 
 #include "engine/log.h"
 #include "game/app/game.h"
@@ -94,7 +94,8 @@ void LocalAchievements::load() {
         std::string id;
         long long steps = -1;
         int unlocked = -1;
-        if (!(fields >> id >> steps >> unlocked) || !validId(id) || steps < 0 || (unlocked != 0 && unlocked != 1)) {
+        if (!(fields >> id >> steps >> unlocked) || !validId(id) || steps < 0 ||
+            (unlocked != 0 && unlocked != 1)) {
             ++bad;
             continue;
         }

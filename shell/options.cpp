@@ -128,8 +128,8 @@ const std::map<std::string, OptionRule>& optionRules() {
           [](Options& o, const std::string& v) {
               float f = 0;
               if (!parseFloat(v, f) || !isValidFrameTime(f))
-                  return std::string("--dt wants ") + kFrameTimeRule + " (e.g. 0.0166667 or 1/60), got '" + v +
-                         "'";
+                  return std::string("--dt wants ") + kFrameTimeRule + " (e.g. 0.0166667 or 1/60), got '" +
+                         v + "'";
               o.dt = f;
               return std::string();
           }}},
@@ -199,7 +199,8 @@ const std::map<std::string, OptionRule>& optionRules() {
               bool known = false;
               for (const auto& k : knownLanguages())
                   known = known || languagePart(k) == languagePart(v);
-              if (!known) return "--lang: the game has no language '" + v + "' (known: " + knownLanguageList() + ")";
+              if (!known)
+                  return "--lang: the game has no language '" + v + "' (known: " + knownLanguageList() + ")";
               o.lang = v;
               return std::string();
           }}},
@@ -240,8 +241,8 @@ const std::map<std::string, OptionRule>& optionRules() {
 
 const std::vector<std::string>& knownLanguages() {
     // The game's languages (its strings files), by the codes a device reports.
-    static const std::vector<std::string> codes = {"en", "zh_CN", "zh_TW", "fr", "it", "de", "es", "ru",
-                                                   "ko", "ja", "pt_PT", "pt_BR", "nl", "tr", "ar", "hi"};
+    static const std::vector<std::string> codes = {"en", "zh_CN", "zh_TW", "fr",    "it", "de", "es", "ru",
+                                                   "ko", "ja",    "pt_PT", "pt_BR", "nl", "tr", "ar", "hi"};
     return codes;
 }
 
@@ -266,11 +267,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--retime") {
             // Three values: the file, the first frame to move, and by how many frames.
-            const char* usage = "--retime wants three values: --retime FILE FROM-FRAME DELTA (e.g. run.rec 300 -12)";
+            const char* usage =
+                "--retime wants three values: --retime FILE FROM-FRAME DELTA (e.g. run.rec 300 -12)";
             if (inlineValue || i + 3 >= args.size()) return fail(usage);
             long from = 0, by = 0;
-            if (args[i + 1].empty() || !parseLong(args[i + 2], from) || from < 0 || !parseLong(args[i + 3], by) ||
-                by < -Recording::kMaxFrames || by > Recording::kMaxFrames)
+            if (args[i + 1].empty() || !parseLong(args[i + 2], from) || from < 0 ||
+                !parseLong(args[i + 3], by) || by < -Recording::kMaxFrames || by > Recording::kMaxFrames)
                 return fail(usage);
             r.options.retime = args[i + 1];
             r.options.retimeFrom = from;
@@ -332,7 +334,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (o.noDraw && (!o.screenshot.empty() || o.screenshotEvery > 0))
         return fail("--no-draw draws nothing, so it takes no screenshot: leave out --screenshot(-every)");
-    if (!o.replay.empty() && o.seedGiven) return fail("--replay takes the seed from the recording; leave out --seed");
+    if (!o.replay.empty() && o.seedGiven)
+        return fail("--replay takes the seed from the recording; leave out --seed");
     if (!o.replay.empty() && (o.level != 0 || !o.levelFile.empty() || o.modeGiven || o.demo))
         return fail(
             "--replay takes the level and mode from the recording; leave out --level, --level-file and "

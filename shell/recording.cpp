@@ -1,5 +1,6 @@
 #include "shell/recording.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <sstream>
 
 namespace shell {
@@ -83,8 +83,8 @@ void Recording::append(const InputFrame& f) {
 float Recording::dtAt(long i) const {
     if (i < 0 || i >= frameCount || dts.empty()) return 0;
     // The last change at or before frame i.
-    auto it = std::upper_bound(dts.begin(), dts.end(), i,
-                               [](long f, const DtChange& c) { return f < c.frame; });
+    auto it =
+        std::upper_bound(dts.begin(), dts.end(), i, [](long f, const DtChange& c) { return f < c.frame; });
     return it == dts.begin() ? dts.front().dt : std::prev(it)->dt;
 }
 
@@ -298,8 +298,8 @@ bool Recording::load(const std::string& path, Recording& out, std::string& error
         return false;
     }
     if (st.st_size > kMaxFileBytes) {
-        error = "cannot read " + path + ": " + std::to_string(st.st_size) + " bytes is more than a recording (" +
-                std::to_string(kMaxFileBytes) + " at most)";
+        error = "cannot read " + path + ": " + std::to_string(st.st_size) +
+                " bytes is more than a recording (" + std::to_string(kMaxFileBytes) + " at most)";
         return false;
     }
     std::ifstream f(path, std::ios::binary);
@@ -351,7 +351,8 @@ std::string hashLevelBytes(const std::string& bytes) {
 void shiftRecording(Recording& r, long from, long delta) {
     if (delta == 0) return;
     from = std::max(0L, from);
-    // What lies before `from` stays, and nothing moved may go in front of it: the order is the delivery order.
+    // What lies before `from` stays, and nothing moved may go in front of it: the order is the delivery
+    // order.
     long floorEvents = 0, floorDts = 0;
     for (const TimedEvent& e : r.events)
         if (e.frame < from) floorEvents = e.frame;

@@ -16,9 +16,9 @@
 #include "game/host/native_utils.h"
 #include "game/level/background.h"
 #include "game/level/generic_level.h"
-#include "game/levels/level_scripts.h"
 #include "game/level/level.h"
 #include "game/level/level_hud.h"
+#include "game/levels/level_scripts.h"
 #include "game/ui/in_game_menu.h"
 
 namespace {
@@ -65,7 +65,8 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
     engine::Ptr<Level> built;
     if (factories().level) built = factories().level(n);
     if (!built) {
-        // A level file given from outside is built with no script, restarts too; otherwise the level's script.
+        // A level file given from outside is built with no script, restarts too; otherwise the level's
+        // script.
         if (!levelFileOverride.empty())
             built = createGenericLevelFromFile(levelFileOverride, n);
         else

@@ -47,7 +47,8 @@ void Level::createLandVol2() {
     const float step = csf >= 1 ? 1023.5f : 1023.0f;
     const int z = 5 * LevelFile::readInt(doc.element("land1").attribute("z"));
     for (int i = 0; i < tiles; ++i) {
-        engine::Ptr<engine::Sprite> tile = engine::Sprite::createWithSpriteFrameName(i % 2 == 0 ? "land1" : "land1a");
+        engine::Ptr<engine::Sprite> tile =
+            engine::Sprite::createWithSpriteFrameName(i % 2 == 0 ? "land1" : "land1a");
         tile->setAnchorPoint(engine::Vec2(0, 0));
         tile->setPosition(bounds.minX() + float(i) * step, bounds.minY() - 43 + landOffset);
         tile->setScale(csf);
@@ -64,15 +65,16 @@ void Level::createBushAndMushVol2() {
         const char* frame;
     };
     const float csf = engine::Stage::instance().getContentScaleFactor();
-    for (const Series s : {Series{"bush%d", 20, "bush"}, Series{"mush%d", 10, "mush2"}, Series{"bigMush%d", 10, "mush1"}}) {
+    for (const Series s :
+         {Series{"bush%d", 20, "bush"}, Series{"mush%d", 10, "mush2"}, Series{"bigMush%d", 10, "mush1"}}) {
         // Numbered from 1; the first gap ends the series.
         for (int i = 1; i <= s.limit; ++i) {
             const pugi::xml_node e = doc.element(numbered(s.format, i));
             if (!e) break;
             engine::Ptr<engine::Sprite> piece = engine::Sprite::createWithSpriteFrameName(s.frame);
             piece->setAnchorPoint(engine::Vec2(0, 1));
-            piece->setPosition(units().toPoints(FilePoint{LevelFile::readNumber(e.attribute("x")),
-                                                          LevelFile::readNumber(e.attribute("y"))}));
+            piece->setPosition(units().toPoints(
+                FilePoint{LevelFile::readNumber(e.attribute("x")), LevelFile::readNumber(e.attribute("y"))}));
             piece->setScale(csf);
             decorBatch->addChild(piece);
         }
@@ -82,10 +84,12 @@ void Level::createBushAndMushVol2() {
 std::vector<float> Level::grassPlaces(float from, float to) {
     std::vector<float> xs;
     if (from < to) {
-        for (float x = from; x < to; x += kGrassStep) xs.push_back(x);
+        for (float x = from; x < to; x += kGrassStep)
+            xs.push_back(x);
     } else if (from > to) {
         // Laid leftward, ending where the strip began.
-        for (float x = from - kGrassLeftwardStart; x > to - kGrassLeftwardStart; x -= kGrassStep) xs.push_back(x);
+        for (float x = from - kGrassLeftwardStart; x > to - kGrassLeftwardStart; x -= kGrassStep)
+            xs.push_back(x);
     }
     return xs;
 }
@@ -106,7 +110,8 @@ void Level::layDecorVol2() {
     if (decorBatch) return;  // laid once, whoever calls createJoints again
     if (number == 28 && decorEdges.size() >= 4) decorEdges[3] -= 100;
     decorEdges.push_back(bounds.maxX());
-    engine::Ptr<engine::SpriteBatchNode> batch = engine::SpriteBatchNode::create("Volume_02.png", kBatchCapacity);
+    engine::Ptr<engine::SpriteBatchNode> batch =
+        engine::SpriteBatchNode::create("Volume_02.png", kBatchCapacity);
     decorBatch = batch.get();
     addChild(batch);
     createBushAndMushVol2();

@@ -94,7 +94,7 @@ void Level::build(int n, const std::string& fileName) {
     createPrecipices();
     createViewPoints();
     createBodies();
-    updateCamera(0);  // the camera in place at once (level_loop.cpp)
+    updateCamera(0);                     // the camera in place at once (level_loop.cpp)
     if (vol == 2) createLandClipVol2();  // land_vol2.cpp
 }
 
@@ -103,8 +103,7 @@ void Level::loadResources(const std::string& fileName) {
     game->addGraphics("Level");
     game->addGraphics("LevelGrad");
     game->addGraphics(fmt("Player_%02d", game->chrtNum));
-    if (hasOwnAtlas(number))
-        game->addGraphics(fmt("Level_%02d", number));
+    if (hasOwnAtlas(number)) game->addGraphics(fmt("Level_%02d", number));
     game->addGraphics(fmt("Volume_%02d", vol));
     if (vol == 2) game->addGraphics("Volume_02a");
     doc.load(fileName);

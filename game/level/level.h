@@ -63,7 +63,7 @@ class ClippingNode;
 class SpriteBatchNode;
 class KeyListener;
 class Renderer;
-}
+}  // namespace engine
 // --- end of additions ---
 
 // A camera view point: x in points, f a fraction of the screen width, y in points.
@@ -81,7 +81,7 @@ struct LevelBuildRules {
 };
 
 class Level : public engine::Layer {
-public:
+  public:
     using BuildRules = LevelBuildRules;
 
     // Level n (1..75) from "level_%02d.xml".
@@ -115,8 +115,8 @@ public:
     float impulseScale = 1.0f;
     int segmentScore = 0, maxScore = 0, segmentStars = 0, segmentKills = 0, segmentJumps = 0;
     float segmentBlast = 0;
-    InGameMenu* menu = nullptr;            // not owned
-    Background* background = nullptr;      // not owned
+    InGameMenu* menu = nullptr;        // not owned
+    Background* background = nullptr;  // not owned
     bool inScene = false;
     float startHealth = 30;
     b2Body* winTeleport = nullptr;
@@ -135,13 +135,18 @@ public:
     // The element's body with an invisible name-carrying sprite; null (logged) when the element is missing or
     // cannot be placed.
     b2Body* createBody(const std::string& name);
-    // A sprite of frame `frame` placed by the element `name`, added to the layer at z 5 x "z". A missing frame
-    // gives an empty sprite (the frame cache logs it).
-    engine::Sprite* createSpriteWithGraphics(const std::string& name, const std::string& frame, bool isPiece = false);
-    engine::Sprite* createSprite(const std::string& name) { return createSpriteWithGraphics(name, name, false); }
+    // A sprite of frame `frame` placed by the element `name`, added to the layer at z 5 x "z". A missing
+    // frame gives an empty sprite (the frame cache logs it).
+    engine::Sprite* createSpriteWithGraphics(const std::string& name, const std::string& frame,
+                                             bool isPiece = false);
+    engine::Sprite* createSprite(const std::string& name) {
+        return createSpriteWithGraphics(name, name, false);
+    }
     // The sprite, then the body, whose sprite it becomes.
     b2Body* createSpriteWithGraphicsAndBody(const std::string& name, const std::string& frame);
-    b2Body* createSpriteAndBody(const std::string& name) { return createSpriteWithGraphicsAndBody(name, name); }
+    b2Body* createSpriteAndBody(const std::string& name) {
+        return createSpriteWithGraphicsAndBody(name, name);
+    }
     // Every joint of "joints", numbered 1, 2, ... in document order (the numbers getJoint answers to).
     void createJoints();
 
@@ -202,8 +207,8 @@ public:
     void layDecorVol2();
 
     // --- animations (frame lists) ---
-    void createAnimation(const std::string& name, const std::string& base, const std::string& list, bool restore,
-                         bool loop);
+    void createAnimation(const std::string& name, const std::string& base, const std::string& list,
+                         bool restore, bool loop);
     bool runAnimation(engine::Sprite* sprite, const std::string& name);
     void stopAnimation(engine::Sprite* sprite, const std::string& name);
     bool isAnimation(engine::Sprite* sprite, const std::string& name) const;
@@ -224,7 +229,8 @@ public:
     // The camera's extra rule, after the view points and the volume's own rules: c is the ball's place as a
     // fraction of the screen width, d the height the camera centres on (points).
     virtual void adjustCamera(float& c, float& d, float px, float py) const;
-    // In space, how far below the ball (a share of the screen height) the camera centres once the ball climbs.
+    // In space, how far below the ball (a share of the screen height) the camera centres once the ball
+    // climbs.
     virtual float spaceCameraLead() const { return 0.1f; }
     // The extra shift of the camera on screens wider than 16:9; u is the ball's x as a fraction of the level.
     virtual void adjustWideCamera(float u, float& c, float& k) const;
@@ -265,7 +271,8 @@ public:
     // ===== end of a level's own rules =====
 
     // ===== play: the per-frame loop and camera (level_loop.cpp), win, loss, checkpoints and score
-    // (level_score.cpp), contacts and physics services (contact_listener.cpp). Added by the loop's owner. =====
+    // (level_score.cpp), contacts and physics services (contact_listener.cpp). Added by the loop's owner.
+    // =====
     static constexpr float kMaxStep = 1.0f / 30.0f;  // the physics never steps longer than this
     float camSpeed = 0;                              // smoothed ball speed of the volume 4 camera, m/s
     float scrollFraction = 0;                        // 0 at the level's left edge, 1 at its right
@@ -327,9 +334,8 @@ public:
     bool inObjectPass_ = false;
     long frames_ = 0;
     // ===== end of play =====
-public:
-
-protected:
+  public:
+  protected:
     void loadResources(const std::string& fileName);
     void initPhysics();
     void createFrame();
@@ -344,7 +350,7 @@ protected:
     void createViewPoints();
     void createBodies();
 
-private:
+  private:
     void build(int n, const std::string& fileName);
     BuildRules rules_;
     b2Body* bodyFromElement(const std::string& name, engine::Ptr<engine::Sprite> sprite);
@@ -356,5 +362,5 @@ private:
     LevelUnits units_;
     engine::Size design_;
     std::unordered_map<int, b2Joint*> joints_;  // by number; entries go when the joint does
-    mutable BodyIndex bodyIndex_;  // getBody's answers by name
+    mutable BodyIndex bodyIndex_;               // getBody's answers by name
 };

@@ -36,8 +36,11 @@ void Level::handJointToObject(b2Joint* joint, int n) {
     if (!object) object = getBodyObject(joint->GetBodyB());
     if (!object) return;
     switch (object->jointHandOff(vol)) {
-        case GameObject::JointHandOff::None: return;
-        case GameObject::JointHandOff::ThisJoint: object->takeJoint(joint); return;
+        case GameObject::JointHandOff::None:
+            return;
+        case GameObject::JointHandOff::ThisJoint:
+            object->takeJoint(joint);
+            return;
         case GameObject::JointHandOff::PreviousJoint:
             // A blade's slide is listed just before its other joint.
             if (b2Joint* previous = getJoint(n - 1)) object->takeJoint(previous);

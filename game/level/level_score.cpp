@@ -165,23 +165,31 @@ struct WinAchievement {
     int achievement;
 };
 constexpr WinAchievement kWinAchievements[] = {
-    {3, WinNeeds::NoKills, 0, 47},      {6, WinNeeds::NoKills, 0, 48},       {28, WinNeeds::NoKills, 0, 48},
-    {8, WinNeeds::NoKills, 0, 49},      {19, WinNeeds::NoKills, 0, 49},      {34, WinNeeds::NoKills, 0, 49},
-    {31, WinNeeds::NoStars, 0, 42},     {4, WinNeeds::NoStars, 0, 43},       {41, WinNeeds::NoStars, 0, 43},
-    {6, WinNeeds::NoStars, 0, 44},      {12, WinNeeds::NoStars, 0, 44},      {25, WinNeeds::NoStars, 0, 44},
-    {7, WinNeeds::TimeUnder, 20, 38},   {10, WinNeeds::TimeUnder, 25, 39},   {27, WinNeeds::TimeUnder, 25, 39},
-    {33, WinNeeds::TimeUnder, 15, 40},  {34, WinNeeds::TimeUnder, 15, 40},   {36, WinNeeds::TimeUnder, 17, 40},
-    {10, WinNeeds::JumpsAtMost, 5, 46}, {24, WinNeeds::JumpsAtMost, 5, 46},  {42, WinNeeds::JumpsAtMost, 5, 46},
-    {73, WinNeeds::FullHealth, 0, 78},
+    {3, WinNeeds::NoKills, 0, 47},      {6, WinNeeds::NoKills, 0, 48},
+    {28, WinNeeds::NoKills, 0, 48},     {8, WinNeeds::NoKills, 0, 49},
+    {19, WinNeeds::NoKills, 0, 49},     {34, WinNeeds::NoKills, 0, 49},
+    {31, WinNeeds::NoStars, 0, 42},     {4, WinNeeds::NoStars, 0, 43},
+    {41, WinNeeds::NoStars, 0, 43},     {6, WinNeeds::NoStars, 0, 44},
+    {12, WinNeeds::NoStars, 0, 44},     {25, WinNeeds::NoStars, 0, 44},
+    {7, WinNeeds::TimeUnder, 20, 38},   {10, WinNeeds::TimeUnder, 25, 39},
+    {27, WinNeeds::TimeUnder, 25, 39},  {33, WinNeeds::TimeUnder, 15, 40},
+    {34, WinNeeds::TimeUnder, 15, 40},  {36, WinNeeds::TimeUnder, 17, 40},
+    {10, WinNeeds::JumpsAtMost, 5, 46}, {24, WinNeeds::JumpsAtMost, 5, 46},
+    {42, WinNeeds::JumpsAtMost, 5, 46}, {73, WinNeeds::FullHealth, 0, 78},
 };
 
 bool earned(const WinAchievement& a, const Level::WinCounts& c, float startHealth) {
     switch (a.needs) {
-    case WinNeeds::NoKills: return c.kills == 0;
-    case WinNeeds::NoStars: return c.stars == 0;
-    case WinNeeds::TimeUnder: return c.time < a.limit;
-    case WinNeeds::JumpsAtMost: return float(c.jumps) <= a.limit;
-    case WinNeeds::FullHealth: return c.health == startHealth;
+        case WinNeeds::NoKills:
+            return c.kills == 0;
+        case WinNeeds::NoStars:
+            return c.stars == 0;
+        case WinNeeds::TimeUnder:
+            return c.time < a.limit;
+        case WinNeeds::JumpsAtMost:
+            return float(c.jumps) <= a.limit;
+        case WinNeeds::FullHealth:
+            return c.health == startHealth;
     }
     return false;
 }
@@ -199,7 +207,8 @@ void Level::win(float delay) {
         counts.time = game->levelTime;
         counts.health = player ? player->health : 0;
         for (const WinAchievement& a : kWinAchievements)
-            if (a.level == number && earned(a, counts, startHealth)) game->giveAchievement(a.achievement, false);
+            if (a.level == number && earned(a, counts, startHealth))
+                game->giveAchievement(a.achievement, false);
         if (isBoss && vol <= 3 && game->dieCount == 0 && counts.health == startHealth)
             game->giveAchievement(41, false);
         giveWinAchievements(counts);

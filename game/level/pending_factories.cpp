@@ -68,4 +68,3 @@ Stairs* Level::createStairs(const std::string& name) {
 Emitter* Level::createEmitter(const std::string& name) {
     return notInThisBuild<Emitter>(number, "Emitter", name);
 }
-

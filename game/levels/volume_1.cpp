@@ -17,7 +17,8 @@
 namespace {
 
 void addAtlases(std::initializer_list<const char*> names) {
-    for (const char* name : names) Game::sharedGame()->addGraphics(name);
+    for (const char* name : names)
+        Game::sharedGame()->addGraphics(name);
 }
 
 std::string numbered(const char* format, int i) {
@@ -38,7 +39,8 @@ Level_01::Level_01(int number, const std::string& file) : Level(number, file) {
     createSpriteAndBody("wood2");
     box1 = createSpriteAndBody("box1");
     createWater("water1", 0);
-    for (int i = 1; i <= 6; ++i) createSpriteWithGraphicsAndBody(numbered("bridge%d", i), "bridge1");
+    for (int i = 1; i <= 6; ++i)
+        createSpriteWithGraphicsAndBody(numbered("bridge%d", i), "bridge1");
     createJoints();
 }
 
@@ -141,7 +143,8 @@ Level_05::Level_05(int number, const std::string& file) : Level(number, file) {
     ball1 = createSpriteAndBody("ball1");
     createRollBox("rollBox1");
     createWater("water1", 0);
-    for (int i = 1; i <= 4; ++i) createSpriteWithGraphicsAndBody(numbered("gearPlane%d", i), "gearPlane1");
+    for (int i = 1; i <= 4; ++i)
+        createSpriteWithGraphicsAndBody(numbered("gearPlane%d", i), "gearPlane1");
     motorPlane = createSpriteAndBody("motorPlane");
     createSpriteWithGraphicsAndBody("gear1", "gear1");
     createSpriteWithGraphicsAndBody("gear2", "gear1");
@@ -155,8 +158,10 @@ void Level_05::update(float dt) {
     if (engine::Sprite* s = motorPlane ? spriteOf(motorPlane) : nullptr) {
         const float x = s->getPositionX();
         float speed = 0;
-        if (x < 1296) speed = 5;
-        else if (x > 2032) speed = -5;
+        if (x < 1296)
+            speed = 5;
+        else if (x > 2032)
+            speed = -5;
         if (speed != 0)
             for (b2RevoluteJoint* j : {motor17, motor18})
                 if (j) j->SetMotorSpeed(speed);
@@ -251,7 +256,8 @@ void Level_07::update(float dt) {
 
 Level_08::Level_08(int number, const std::string& file) : Level(number, file) {
     addAtlases({"Level_08a", "Level_08b"});
-    for (int i = 1; i <= 7; ++i) createSpriteAndBody(numbered("land%d", i));
+    for (int i = 1; i <= 7; ++i)
+        createSpriteAndBody(numbered("land%d", i));
     plane1 = createSpriteAndBody("plane1");
     taranBox1 = createTaranBox("taranBox1");
     createRollBox("rollBox1");
@@ -314,7 +320,8 @@ Level_10::Level_10(int number, const std::string& file) : Level(number, file) {
     createSpriteAndBody("land1");
     createSpriteAndBody("land2");
     createSpriteAndBody("land3");
-    for (int i = 1; i <= 5; ++i) createSpriteWithGraphicsAndBody(numbered("bridge%d", i), "bridge1");
+    for (int i = 1; i <= 5; ++i)
+        createSpriteWithGraphicsAndBody(numbered("bridge%d", i), "bridge1");
     createSpriteAndBody("basket");
     createSpriteWithGraphicsAndBody("wheel1", "wheel1");
     createSpriteWithGraphicsAndBody("wheel2", "wheel1");
@@ -350,7 +357,8 @@ Level_10::Level_10(int number, const std::string& file) : Level(number, file) {
 
 void Level_10::update(float dt) {
     Level::update(dt);
-    if (fresh && player && player->sprite && player->sprite->getPositionX() > -1200 && player->zoneJumps > 2) {
+    if (fresh && player && player->sprite && player->sprite->getPositionX() > -1200 &&
+        player->zoneJumps > 2) {
         Game::sharedGame()->giveAchievement(45, false);
         fresh = false;
     }
@@ -391,8 +399,8 @@ void Level_11::update(float dt) {
         noWay(s->getPositionX() < 80 || s->getPositionY() < bounds.minY());
         noWay(s->getPositionX() < 864 && rollBox1 && !rollBox1->alive);
     }
-    if (!achieved && player && player->sprite && player->onGround == 1 && player->sprite->getPositionX() > 2560 &&
-        player->sprite->getPositionY() > designSize().height - 256) {
+    if (!achieved && player && player->sprite && player->onGround == 1 &&
+        player->sprite->getPositionX() > 2560 && player->sprite->getPositionY() > designSize().height - 256) {
         Game::sharedGame()->giveAchievement(13, false);
         achieved = true;
     }
@@ -421,7 +429,8 @@ Level_12::Level_12(int number, const std::string& file) : Level(number, file) {
     createRollBox("ach7");
     // Floating logs that make no splash.
     for (const char* name : {"wood1_mute", "wood2_mute"})
-        if (b2Body* b = createSpriteWithGraphicsAndBody(name, "wood1_mute")) physics::record(b)->isMute = true;
+        if (b2Body* b = createSpriteWithGraphicsAndBody(name, "wood1_mute"))
+            physics::record(b)->isMute = true;
     createSpriteWithGraphicsAndBody("link1", "link1");
     createSpriteWithGraphicsAndBody("link2", "link1");
     createSpriteWithGraphicsAndBody("roundWood1", "roundWood1");
@@ -438,7 +447,8 @@ void Level_12::update(float dt) {
     noWay(ball1->GetPosition().x < -1064.0f / PTM_RATIO);
     if (player && player->sprite) {
         const float px = player->sprite->getPositionX();
-        noWay(px > -320 && px < 576 && ball1->GetPosition().x < -10.5f && ball1->GetLinearVelocity().x <= 0.25f);
+        noWay(px > -320 && px < 576 && ball1->GetPosition().x < -10.5f &&
+              ball1->GetLinearVelocity().x <= 0.25f);
     }
 }
 
@@ -511,7 +521,8 @@ void Level_14::update(float dt) {
     if (!player || !player->sprite) return;
     const float px = player->sprite->getPositionX(), py = player->sprite->getPositionY();
     const float bottom = bounds.minY();
-    if (engine::Sprite* s = jumper ? spriteOf(jumper) : nullptr) noWay(s->getPositionY() < bottom && px < -1292.8f);
+    if (engine::Sprite* s = jumper ? spriteOf(jumper) : nullptr)
+        noWay(s->getPositionY() < bottom && px < -1292.8f);
     auto fell = [bottom](b2Body* b) {
         engine::Sprite* s = b ? spriteOf(b) : nullptr;
         return s && s->getPositionY() < bottom;

@@ -32,8 +32,10 @@ Blade::Blade(Level* lvl, const std::string& name) : GameObject(lvl), name_(name)
     if (!sprite) return;
     // The slot: a stencil rectangle along the run, the saw inside it.
     engine::Ptr<engine::DrawNode> slot = engine::DrawNode::create();
-    const engine::Vec2 corners[4] = {{-kSlotOverhang, 0}, {x2 - x1 + kSlotOverhang, 0},
-                                     {x2 - x1 + kSlotOverhang, 100}, {-kSlotOverhang, 100}};
+    const engine::Vec2 corners[4] = {{-kSlotOverhang, 0},
+                                     {x2 - x1 + kSlotOverhang, 0},
+                                     {x2 - x1 + kSlotOverhang, 100},
+                                     {-kSlotOverhang, 100}};
     slot->drawPolygon(corners, 4, engine::Color4F(1, 1, 1, 1), 0, engine::Color4F(0, 0, 0, 0));
     slot->setAnchorPoint(engine::Vec2(0, 0));
     slot->setPosition(x1, sprite->getPositionY());
@@ -61,7 +63,8 @@ void Blade::stopSound() {
 }
 
 void Blade::stopBladeEffect() {
-    if (loopSound != 0 && loopSound != kStruckPlayer && level && level->player) level->player->restoreDefaultFrame();
+    if (loopSound != 0 && loopSound != kStruckPlayer && level && level->player)
+        level->player->restoreDefaultFrame();
     stopSound();
 }
 
@@ -79,11 +82,12 @@ void Blade::update(float dt) {
     // 1. Heard while in view; the ball looks afraid of it.
     if (inView()) {
         if (loopSound == 0) loopSound = Game::sharedGame()->playEffect("circular_saw_loop", true);
-        if (ball && ball->alive && !ball->stuck && ball->sprite && ball->sprite->getNumberOfRunningActions() == 0)
+        if (ball && ball->alive && !ball->stuck && ball->sprite &&
+            ball->sprite->getNumberOfRunningActions() == 0)
             level->runAnimation(ball->sprite, "pl_afraid");
-    } else if (level->isBoss ||
-               (ball && ball->sprite &&
-                (ball->sprite->getPositionX() < x1 - kEarshot || ball->sprite->getPositionX() > x2 + kEarshot))) {
+    } else if (level->isBoss || (ball && ball->sprite &&
+                                 (ball->sprite->getPositionX() < x1 - kEarshot ||
+                                  ball->sprite->getPositionX() > x2 + kEarshot))) {
         stopBladeEffect();
     }
     // 2. To and fro along the run.
@@ -122,7 +126,8 @@ void Blade::update(float dt) {
             if (std::find(beams.begin(), beams.end(), ce->other) == beams.end()) beams.push_back(ce->other);
         }
     }
-    for (b2Body* beam : beams) cutBeam(beam);
+    for (b2Body* beam : beams)
+        cutBeam(beam);
     if (!beams.empty()) woodTimer += dt;
     // 5. A second after a cut, a ball left behind the cut beam has no way on.
     if (woodTimer > 0) {

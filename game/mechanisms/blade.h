@@ -11,8 +11,8 @@ class Blade : public GameObject {
     Blade(Level* level, const std::string& name);
     ~Blade() override;
 
-    float x1 = 0, x2 = 0;  // points: the ends of its run
-    int phase = 0;         // +1 or -1, the direction of run; 0 never runs
+    float x1 = 0, x2 = 0;         // points: the ends of its run
+    int phase = 0;                // +1 or -1, the direction of run; 0 never runs
     b2Body* guideBody = nullptr;  // moved with the blade by the second boss; unused here
     b2PrismaticJoint* joint = nullptr;
     bool running = true;

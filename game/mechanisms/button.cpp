@@ -51,7 +51,8 @@ Button::Button(Level* lvl, const std::string& name) : GameObject(lvl), name_(nam
             char frame[32];
             std::snprintf(frame, sizeof frame, "light_%04d", i + 1);
             engine::Ptr<engine::Sprite> lamp = engine::Sprite::createWithSpriteFrameName(frame);
-            if (sprite) lamp->setPosition(sprite->getPositionX() - 40.0f * float(orient), sprite->getPositionY());
+            if (sprite)
+                lamp->setPosition(sprite->getPositionX() - 40.0f * float(orient), sprite->getPositionY());
             lvl->addChild(lamp, kLampZ);
             lamps[size_t(i)] = lamp.get();
         }

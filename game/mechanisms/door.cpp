@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float kHangingDamping = 10000;  // a waiting door hangs where it is
-constexpr float kFallingDamping = 9;      // and then drops shut, not too fast
+constexpr float kHangingDamping = 10000;       // a waiting door hangs where it is
+constexpr float kFallingDamping = 9;           // and then drops shut, not too fast
 constexpr float kOpen = 1.05f, kShut = 0.05f;  // ends of a door's travel, in units of opening
 constexpr float kTravelEnd = 0.95f, kTravelStart = 0.05f;
 

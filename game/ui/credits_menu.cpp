@@ -50,8 +50,8 @@ void CreditsMenu::build() {
     };
     auto line = [&](const std::string& text, engine::Color3B color, float gap, bool heading) {
         const char* font = heading && game->isAsianLang() ? "Default" : kCreditsFont;
-        auto label = engine::Label::createWithTTF(text, font, 50, engine::Size(),
-                                                  engine::TextHAlignment::Center);
+        auto label =
+            engine::Label::createWithTTF(text, font, 50, engine::Size(), engine::TextHAlignment::Center);
         label->setColor(color);
         // A long line is drawn smaller rather than cut off at the screen's edges.
         menu_util::fitWidth(label.get(), 0.9f * W);

@@ -276,7 +276,8 @@ void InGameMenu::buildButtons() {
 void InGameMenu::buildKeysHint() {
     // Without a touch screen the controls would only cover the ball: the keys are named instead, for the
     // first seconds of the level.
-    auto hint = engine::Label::createWithTTF(localizedString("KEYS_HINT", "keys on a desktop"), fontName(), 30);
+    auto hint =
+        engine::Label::createWithTTF(localizedString("KEYS_HINT", "keys on a desktop"), fontName(), 30);
     hint->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     hint->setPosition(engine::Vec2(W_ / 2, 40 + mH_));
     hint->setOpacity(220);

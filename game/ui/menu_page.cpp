@@ -117,8 +117,8 @@ engine::Ptr<TransitionSlideInT> TransitionSlideInT::create(float duration, engin
     return engine::Ptr<TransitionSlideInT>(new TransitionSlideInT(duration, std::move(scene)));
 }
 
-void TransitionSlideInT::drawScenes(engine::Renderer& renderer, const engine::AffineTransform& parentTransform,
-                                    float t) {
+void TransitionSlideInT::drawScenes(engine::Renderer& renderer,
+                                    const engine::AffineTransform& parentTransform, float t) {
     const float h = engine::Stage::instance().getWinSize().height;
     drawScene(getOutScene(), renderer, parentTransform * engine::AffineTransform::translation(0, -h * t));
     drawScene(getInScene(), renderer, parentTransform * engine::AffineTransform::translation(0, h * (1 - t)));

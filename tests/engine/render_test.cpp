@@ -238,7 +238,8 @@ TEST_F(RendererTest, BadGeometryIsIgnored) {
 
     // A line of a billion tiny dashes is cut to its first 10,000 dashes, drawn where the line starts.
     r.beginFrame();
-    r.drawDashedLine(AffineTransform::translation(0, 16), Vec2(0, 0), Vec2(1e9f, 0), 1e-3f, 1, Color4F(1, 1, 1, 1));
+    r.drawDashedLine(AffineTransform::translation(0, 16), Vec2(0, 0), Vec2(1e9f, 0), 1e-3f, 1,
+                     Color4F(1, 1, 1, 1));
     r.endFrame();
     EXPECT_GT(r.getStats().vertices, 0u);
     EXPECT_LE(r.getStats().vertices, 4u * 10000u);

@@ -38,11 +38,13 @@ class NoDecodeTest : public ::testing::Test {
     static Measure measure(const char* frame) {
         EXPECT_TRUE(FrameCache::instance().addSpriteFramesWithFile("sheet.plist"));
         Measure m;
-        if (Texture* t = TextureCache::instance().getTextureForKey("sheet.png")) m.texture = t->getContentSize();
+        if (Texture* t = TextureCache::instance().getTextureForKey("sheet.png"))
+            m.texture = t->getContentSize();
         auto s = Sprite::createWithSpriteFrameName(frame);
         EXPECT_TRUE(s) << frame;
         if (s) m.sprite = s->getContentSize();
-        if (SpriteFrame* f = FrameCache::instance().getSpriteFrameByName(frame)) m.frame = f->getRectInPixels();
+        if (SpriteFrame* f = FrameCache::instance().getSpriteFrameByName(frame))
+            m.frame = f->getRectInPixels();
         return m;
     }
 };

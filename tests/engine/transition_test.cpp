@@ -162,7 +162,6 @@ TEST_F(TransitionTest, PausedStageHoldsTheTransition) {
     EXPECT_EQ(stage().getRunningScene(), b.get());
 }
 
-
 // A scene whose content reaches a screen beyond each side, as a scrolled level does.
 Ptr<Scene> wideScene(const Color4B& color, float w, float h) {
     Ptr<Scene> scene = Scene::create();
@@ -190,11 +189,27 @@ TEST(TransitionCards, EachSceneIsClippedToItsCard) {
     };
     // Flips at a quarter and three quarters: the card is cos(pi/4) = 0.71 of the screen, about the middle.
     const Case cases[] = {
-        {"FlipX out", kKinds[1].make, 0.25f, {{5, 30, 'k'}, {14, 30, 'k'}, {22, 30, 'r'}, {60, 30, 'r'},
-                                             {98, 30, 'r'}, {106, 30, 'k'}, {115, 30, 'k'}}},
+        {"FlipX out",
+         kKinds[1].make,
+         0.25f,
+         {{5, 30, 'k'},
+          {14, 30, 'k'},
+          {22, 30, 'r'},
+          {60, 30, 'r'},
+          {98, 30, 'r'},
+          {106, 30, 'k'},
+          {115, 30, 'k'}}},
         {"FlipX in", kKinds[1].make, 0.75f, {{5, 30, 'k'}, {60, 30, 'g'}, {115, 30, 'k'}}},
-        {"FlipY out", kKinds[2].make, 0.25f, {{60, 3, 'k'}, {60, 6, 'k'}, {60, 12, 'r'}, {60, 30, 'r'},
-                                             {60, 48, 'r'}, {60, 54, 'k'}, {60, 57, 'k'}}},
+        {"FlipY out",
+         kKinds[2].make,
+         0.25f,
+         {{60, 3, 'k'},
+          {60, 6, 'k'},
+          {60, 12, 'r'},
+          {60, 30, 'r'},
+          {60, 48, 'r'},
+          {60, 54, 'k'},
+          {60, 57, 'k'}}},
         {"FlipY in", kKinds[2].make, 0.75f, {{60, 3, 'k'}, {60, 30, 'g'}, {60, 57, 'k'}}},
         // Slides: the incoming card starts at x = W(1 - t) (from the right) or ends at -W(1 - t).
         {"SlideInR", kKinds[3].make, 0.25f, {{5, 30, 'r'}, {85, 30, 'r'}, {95, 30, 'g'}, {115, 30, 'g'}}},
@@ -218,7 +233,8 @@ TEST(TransitionCards, EachSceneIsClippedToItsCard) {
         ASSERT_FALSE(img.empty());
         for (const Probe& p : c.probes) {
             const uint8_t* px = img.pixel(p.x, H - 1 - p.y);  // rows come top first
-            const char seen = px[0] > 200 && px[1] < 50 ? 'r' : px[1] > 200 && px[0] < 50 ? 'g'
+            const char seen = px[0] > 200 && px[1] < 50                ? 'r'
+                              : px[1] > 200 && px[0] < 50              ? 'g'
                               : px[0] < 20 && px[1] < 20 && px[2] < 20 ? 'k'
                                                                        : '?';
             EXPECT_EQ(seen, p.colour) << "at (" << p.x << ", " << p.y << ")";

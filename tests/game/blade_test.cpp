@@ -13,8 +13,8 @@
 
 namespace {
 
-using game_test::LevelFixture;
 using game_test::floorXml;
+using game_test::LevelFixture;
 using game_test::levelXml;
 
 // The slide (joint 1) is listed just before the blade's other joint (2, a slack rope), which hands the blade
@@ -22,19 +22,20 @@ using game_test::levelXml;
 std::string bladeLevel(const std::string& bladeAttributes, bool beam, float ballX = 80) {
     std::string xml = levelXml(
         "<playerBall x=\"" + std::to_string(ballX) +
-            "\" y=\"100\" type=\"2\" geom=\"0\" den=\"1\"><radius>36</radius></playerBall>" +
-            floorXml("body_0", 0, 1000) +
-            "<blade1 x=\"300\" y=\"265\" type=\"2\" geom=\"0\" den=\"1\" " + bladeAttributes +
-            "><radius>60</radius></blade1>" +
-            (beam ? "<beam1 x=\"250\" y=\"250\" type=\"0\" geom=\"2\"><poly><v x=\"-5\" y=\"-40\"/><v x=\"5\" y=\"-40\"/>"
-                    "<v x=\"5\" y=\"40\"/><v x=\"-5\" y=\"40\"/></poly></beam1>"
-                  : "") +
-            "<joints>"
-            "<j type=\"2\" bA=\"ground\" bB=\"blade1\"><anchor x=\"300\" y=\"265\"/><axis x=\"1\" y=\"0\"/>"
-            "<isMotor>1</isMotor><speed>0</speed><force>5000</force></j>"
-            "<j type=\"10\" bA=\"blade1\" bB=\"ground\"><anchorA x=\"300\" y=\"265\"/><anchorB x=\"300\" y=\"0\"/>"
-            "<maxL>5000</maxL></j>"
-            "</joints>");
+        "\" y=\"100\" type=\"2\" geom=\"0\" den=\"1\"><radius>36</radius></playerBall>" +
+        floorXml("body_0", 0, 1000) + "<blade1 x=\"300\" y=\"265\" type=\"2\" geom=\"0\" den=\"1\" " +
+        bladeAttributes + "><radius>60</radius></blade1>" +
+        (beam ? "<beam1 x=\"250\" y=\"250\" type=\"0\" geom=\"2\"><poly><v x=\"-5\" y=\"-40\"/><v x=\"5\" "
+                "y=\"-40\"/>"
+                "<v x=\"5\" y=\"40\"/><v x=\"-5\" y=\"40\"/></poly></beam1>"
+              : "") +
+        "<joints>"
+        "<j type=\"2\" bA=\"ground\" bB=\"blade1\"><anchor x=\"300\" y=\"265\"/><axis x=\"1\" y=\"0\"/>"
+        "<isMotor>1</isMotor><speed>0</speed><force>5000</force></j>"
+        "<j type=\"10\" bA=\"blade1\" bB=\"ground\"><anchorA x=\"300\" y=\"265\"/><anchorB x=\"300\" "
+        "y=\"0\"/>"
+        "<maxL>5000</maxL></j>"
+        "</joints>");
     return xml;
 }
 
@@ -58,11 +59,11 @@ TEST_F(Blades, TakesItsSlideAndRunsBetweenItsEnds) {
         int phase;
     };
     const Case cases[] = {
-        {"x1=\"0\" x2=\"1000\" phase=\"1\"", -5, 1},   // running right (the slide's axis points left here)
-        {"x1=\"0\" x2=\"1000\" phase=\"-1\"", 5, -1},  // running left
-        {"x1=\"0\" x2=\"1000\"", 0, 0},                // no direction: never runs
-        {"x1=\"0\" x2=\"300\" phase=\"1\"", 5, -1},    // inside the turning margin at the right end
-        {"x1=\"290\" x2=\"1000\" phase=\"-1\"", -5, 1}, // and at the left end
+        {"x1=\"0\" x2=\"1000\" phase=\"1\"", -5, 1},     // running right (the slide's axis points left here)
+        {"x1=\"0\" x2=\"1000\" phase=\"-1\"", 5, -1},    // running left
+        {"x1=\"0\" x2=\"1000\"", 0, 0},                  // no direction: never runs
+        {"x1=\"0\" x2=\"300\" phase=\"1\"", 5, -1},      // inside the turning margin at the right end
+        {"x1=\"290\" x2=\"1000\" phase=\"-1\"", -5, 1},  // and at the left end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
@@ -86,7 +87,8 @@ TEST_F(Blades, CutsABeamAndItsBodyGoesSafely) {
     stage(level.get());
     EXPECT_NE(level->getBody("beam1"), nullptr);  // the saw has not reached it yet
     run(20);
-    // The beam's body and picture are gone, cut inside the object pass; nothing dangles (the sanitizer build).
+    // The beam's body and picture are gone, cut inside the object pass; nothing dangles (the sanitizer
+    // build).
     EXPECT_EQ(level->getBody("beam1"), nullptr);
     EXPECT_EQ(level->getSprite("beam1"), nullptr);
     EXPECT_TRUE(audio->called("playEffect circiular_wood_action.ogg"));
@@ -101,7 +103,8 @@ TEST_F(Blades, BuzzesTheBallAndStaysSilentAfterwards) {
     Blade* b = build(bladeLevel("x1=\"0\" x2=\"1000\" phase=\"1\"", false, 200));
     ASSERT_NE(b, nullptr);
     stage(level.get());
-    for (int i = 0; i < 120 && b->loopSound != Blade::kStruckPlayer; ++i) run(1);
+    for (int i = 0; i < 120 && b->loopSound != Blade::kStruckPlayer; ++i)
+        run(1);
     ASSERT_EQ(b->loopSound, Blade::kStruckPlayer);
     const int started = audio->count("playEffect circular_saw_loop.ogg");
     run(30);

@@ -19,10 +19,11 @@ namespace {
 using game_test::LevelFixture;
 
 std::string box(const std::string& name, float x, float y, const std::string& extra = "") {
-    return "<" + name + " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" type=\"2\" geom=\"2\" den=\"1\" " +
-           extra +
-           "><poly><v x=\"-10\" y=\"-5\"/><v x=\"10\" y=\"-5\"/><v x=\"10\" y=\"5\"/><v x=\"-10\" y=\"5\"/></poly></" + name +
-           ">";
+    return "<" + name + " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+           "\" type=\"2\" geom=\"2\" den=\"1\" " + extra +
+           "><poly><v x=\"-10\" y=\"-5\"/><v x=\"10\" y=\"-5\"/><v x=\"10\" y=\"5\"/><v x=\"-10\" "
+           "y=\"5\"/></poly></" +
+           name + ">";
 }
 
 std::string slide(const std::string& body, float x, float y, const std::string& extra = "") {
@@ -35,14 +36,15 @@ class Switches : public LevelFixture {
     // A level of number n from the elements and joints given, without building its named elements.
     Level* make(int n, const std::string& elements, const std::string& joints) {
         const std::string path = tempDir + "/switches.xml";
-        std::ofstream(path) << "<level><frame x=\"0\" y=\"0\" w=\"1000\" h=\"360\"/>" << elements << "<joints>"
-                            << joints << "</joints></level>";
+        std::ofstream(path) << "<level><frame x=\"0\" y=\"0\" w=\"1000\" h=\"360\"/>" << elements
+                            << "<joints>" << joints << "</joints></level>";
         level = Level::createFromFile(path, n);
         return level.get();
     }
     // Moves the body along its slide so that the joint's translation is t metres.
     static void slideTo(GameObject* o, b2PrismaticJoint* j, float t) {
-        if (!start.count(o)) start[o] = o->body->GetPosition() - j->GetJointTranslation() * j->GetLocalAxisA();
+        if (!start.count(o))
+            start[o] = o->body->GetPosition() - j->GetJointTranslation() * j->GetLocalAxisA();
         o->body->SetTransform(start[o] + t * j->GetLocalAxisA(), 0);
     }
     static inline std::map<GameObject*, b2Vec2> start;
@@ -61,11 +63,17 @@ TEST_F(Switches, ButtonsPressAboveOneThresholdAndLetGoBelowTheOther) {
     };
     const std::vector<Case> cases = {
         // A hold button: pressed past 0.2, released under 0.1, the band between keeps the state.
-        {"hold", "hold=\"1\" orient=\"1\"", {0, 0.15f, 0.25f, 0.15f, 0.11f, 0.05f, 0.15f},
-         {false, false, true, true, true, false, false}, {false, false, true, false, false, true, false}},
+        {"hold",
+         "hold=\"1\" orient=\"1\"",
+         {0, 0.15f, 0.25f, 0.15f, 0.11f, 0.05f, 0.15f},
+         {false, false, true, true, true, false, false},
+         {false, false, true, false, false, true, false}},
         // Pressed by a negative translation: the mirror image.
-        {"mirrored", "hold=\"yes\" orient=\"-1\"", {0, -0.25f, -0.15f, 0.05f},
-         {false, true, true, false}, {false, true, false, true}},
+        {"mirrored",
+         "hold=\"yes\" orient=\"-1\"",
+         {0, -0.25f, -0.15f, 0.05f},
+         {false, true, true, false},
+         {false, true, false, true}},
         // A plain button needs 0.35 and then locks.
         {"plain", "orient=\"1\"", {0.3f, 0.4f, 0.0f}, {false, true, true}, {false, true, false}},
         // No orientation: never pressed.
@@ -110,7 +118,8 @@ TEST_F(Switches, APresserHasItsDeadBandAndNeverLocks) {
 
 TEST_F(Switches, ADoorWaitsLongerTheWiderItWasOpenThenDrops) {
     make(16, box("button1", 100, 200, "hold=\"1\" orient=\"1\"") + box("door1", 300, 100, "delay=\"4\""),
-         slide("button1", 100, 200) + slide("door1", 300, 100, "<isMotor>1</isMotor><speed>-2</speed><force>500</force>"));
+         slide("button1", 100, 200) +
+             slide("door1", 300, 100, "<isMotor>1</isMotor><speed>-2</speed><force>500</force>"));
     Button* b = level->createButton("button1");
     Door* d = level->createDoor("door1", b);
     ASSERT_TRUE(b && d);
@@ -166,8 +175,10 @@ TEST_F(Switches, TheLampsBlinkFasterAsTheWaitRunsOut) {
 }
 
 TEST_F(Switches, OnlyTheFirstDriverOfAButtonTakesItsLamps) {
-    make(16, box("button1", 100, 200, "hold=\"1\" orient=\"1\"") + box("door1", 300, 100) + box("door2", 500, 100),
-         "");
+    make(
+        16,
+        box("button1", 100, 200, "hold=\"1\" orient=\"1\"") + box("door1", 300, 100) + box("door2", 500, 100),
+        "");
     Button* b = level->createButton("button1");
     Door* first = level->createDoor("door1", b);
     Door* second = level->createDoor("door2", b);
@@ -189,15 +200,15 @@ TEST_F(Switches, AShuttleWaitsOnceAtEachEndThenTurns) {
     p->update(game_test::kFrame);
     EXPECT_NEAR(p->waitTimer, 0.5f - game_test::kFrame, 1e-4);
     EXPECT_EQ(p->joint->GetMotorSpeed(), 0);
-    for (int i = 0; i < 40; ++i) p->update(game_test::kFrame);
+    for (int i = 0; i < 40; ++i)
+        p->update(game_test::kFrame);
     EXPECT_LT(p->joint->GetMotorSpeed(), 0);
     // Still past the threshold while already going back: no second wait.
     EXPECT_LE(p->waitTimer, 0);
 }
 
 TEST_F(Switches, AJointOfTheWrongKindOrNoneLeavesTheMechanismStill) {
-    make(16,
-         box("button1", 100, 200, "hold=\"1\" orient=\"1\"") + box("door1", 300, 100),
+    make(16, box("button1", 100, 200, "hold=\"1\" orient=\"1\"") + box("door1", 300, 100),
          "<j type=\"1\" bA=\"door1\" bB=\"ground\"><anchor x=\"300\" y=\"100\"/></j>");
     engine::LogCapture log;
     Button* b = level->createButton("button1");

@@ -174,8 +174,8 @@ TEST_F(HudTest, TheHudShowsTheMedalTheWinWouldGive) {
     // missed there, so its bar is full and it shows the gold that winning it gives.
     struct Case {
         int committed, segment, max;
-    } cases[] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 300}, {99, 0, 300}, {100, 98, 300}, {199, 0, 300},
-                 {200, 100, 300}, {0, 400, 300}};
+    } cases[] = {{0, 0, 0},      {10, 0, 0},    {0, 0, 300},     {99, 0, 300},
+                 {100, 98, 300}, {199, 0, 300}, {200, 100, 300}, {0, 400, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.committed << "+" << c.segment << "/" << c.max);
         game()->levelScore = c.committed;

@@ -10,10 +10,10 @@
 
 #include "engine/clipping_node.h"
 #include "engine/frame_cache.h"
-#include "engine/sprite_frame.h"
-#include "engine/texture.h"
 #include "engine/sprite_batch_node.h"
+#include "engine/sprite_frame.h"
 #include "engine/stage.h"
+#include "engine/texture.h"
 #include "game/levels/level_scripts.h"
 #include "level_fixture.h"
 
@@ -26,8 +26,10 @@ using game_test::levelXml;
 // A pool of 100 x 60 file units whose origin is its surface.
 std::string pool(const std::string& name, float x) {
     return "<" + name + " x=\"" + std::to_string(x) +
-           "\" y=\"280\" type=\"0\" geom=\"2\" sens=\"1\" dx=\"0\" dy=\"1\"><poly><v x=\"0\" y=\"0\"/><v x=\"100\" y=\"0\"/>"
-           "<v x=\"100\" y=\"60\"/><v x=\"0\" y=\"60\"/></poly></" + name + ">";
+           "\" y=\"280\" type=\"0\" geom=\"2\" sens=\"1\" dx=\"0\" dy=\"1\"><poly><v x=\"0\" y=\"0\"/><v "
+           "x=\"100\" y=\"0\"/>"
+           "<v x=\"100\" y=\"60\"/><v x=\"0\" y=\"60\"/></poly></" +
+           name + ">";
 }
 
 class LandVol2 : public LevelFixture {
@@ -63,7 +65,8 @@ TEST_F(LandVol2, GrassIsLaidEvery300PointsBetweenTwoEdges) {
         {500, 500, {}},
         {0, 300, {0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Level::grassPlaces(c.from, c.to), c.xs) << c.from << " -> " << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(Level::grassPlaces(c.from, c.to), c.xs) << c.from << " -> " << c.to;
 }
 
 TEST_F(LandVol2, TheLandStripHasItsLevelsTilesAndLift) {
@@ -112,8 +115,8 @@ TEST_F(LandVol2, WatersCutTheLandAndTheGrassGrowsBetweenThem) {
     EXPECT_LT(l->decorEdges[2], l->decorEdges[3]);
     ASSERT_NE(l->decorBatch, nullptr);
     const size_t grass = Level::grassPlaces(l->decorEdges[1], l->decorEdges[0]).size() +
-            Level::grassPlaces(l->decorEdges[2], l->decorEdges[3]).size() +
-            Level::grassPlaces(l->decorEdges[4], l->decorEdges[5]).size();
+                         Level::grassPlaces(l->decorEdges[2], l->decorEdges[3]).size() +
+                         Level::grassPlaces(l->decorEdges[4], l->decorEdges[5]).size();
     EXPECT_GT(grass, 0u);
     EXPECT_EQ(l->decorBatch->getChildren().size(), grass);
     // Laid once, even if the joints are made again.
@@ -135,8 +138,8 @@ TEST_F(LandVol2, NumberedDecorStopsAtTheFirstGap) {
         return "<" + name + " x=\"" + std::to_string(x) + "\" y=\"300\"/>";
     };
     // bush1, bush2, then a gap: bush4 is not laid; mush2 without mush1: no mushrooms; bigMush1 alone.
-    Level* l = build(16, floorXml("body_0", 0, 2000) + at("bush1", 100) + at("bush2", 200) + at("bush4", 400) +
-                             at("mush2", 500) + at("bigMush1", 600));
+    Level* l = build(16, floorXml("body_0", 0, 2000) + at("bush1", 100) + at("bush2", 200) +
+                             at("bush4", 400) + at("mush2", 500) + at("bigMush1", 600));
     l->createJoints();
     ASSERT_NE(l->decorBatch, nullptr);
     // No waters: the left and right edges alone lay grass from the right edge back to the left one.

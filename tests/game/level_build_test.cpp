@@ -151,7 +151,8 @@ TEST_F(LevelBuild, CreationOrderIsDrawingOrder) {
         drawn.push_back(child->getUserData());
     // Equal z keeps creation order (the ball comes before the generic bodies); "z" moves a sprite by 5 per
     // step; body_4 has no picture.
-    EXPECT_EQ(drawn, (std::vector<std::string>{"body_5", "playerBall", "body_0", "body_1", "body_3", "body_2"}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"body_5", "playerBall", "body_0", "body_1", "body_3", "body_2"}));
     EXPECT_EQ(level->getSprite("body_2")->getZOrder(), 5);
     EXPECT_EQ(level->getSprite("body_5")->getZOrder(), -5);
 }

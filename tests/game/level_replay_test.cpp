@@ -47,7 +47,7 @@ class LevelReplay : public LevelFixture {
 TEST_F(LevelReplay, TheSameKeysAndFramesPlayTheSameEveryTime) {
     // Right held, with a few jumps: the ball rolls, lands and pushes.
     const std::vector<std::pair<int, Keys>> changes = {
-        {0, {false, true, false}},   {57, {false, true, true}},  {71, {false, true, false}},
+        {0, {false, true, false}},   {57, {false, true, true}},   {71, {false, true, false}},
         {301, {false, true, true}},  {315, {false, true, false}}, {415, {false, true, true}},
         {429, {false, true, false}},
     };

@@ -50,7 +50,8 @@ TEST_F(LevelScriptsTest, EveryLevelNumberBuildsThroughTheTable) {
 }
 
 TEST_F(LevelScriptsTest, TheShippedLevelsHaveScripts) {
-    for (int n : {1, 2, 3}) EXPECT_TRUE(hasLevelScript(n)) << n;
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(hasLevelScript(n)) << n;
     EXPECT_FALSE(hasLevelScript(0));
     EXPECT_FALSE(hasLevelScript(76));
 }
@@ -78,7 +79,8 @@ TEST_F(LevelScriptsTest, Level55RefusesJumpsOnItsStretchesOnly) {
         float x;
         bool noJump;
     };
-    for (const Case c : std::vector<Case>{{55, 100, true}, {55, -1400, true}, {55, 600, false}, {56, 100, false}}) {
+    for (const Case c :
+         std::vector<Case>{{55, 100, true}, {55, -1400, true}, {55, 600, false}, {56, 100, false}}) {
         Level* l = script(c.level);
         stage(l);
         Player* ball = l->player;
@@ -123,17 +125,17 @@ TEST_F(LevelScriptsTest, WinAchievementsGoToTheirLevels) {
         std::vector<int> given, notGiven;
     };
     const std::vector<Case> cases = {
-        {3, 0, 1, 9, 60, {47}, {48, 49}},        // no enemy killed
+        {3, 0, 1, 9, 60, {47}, {48, 49}},  // no enemy killed
         {3, 1, 1, 9, 60, {}, {47}},
-        {6, 0, 0, 9, 60, {48, 44}, {47, 49}},    // neither enemy nor star
+        {6, 0, 0, 9, 60, {48, 44}, {47, 49}},  // neither enemy nor star
         {31, 1, 0, 9, 60, {42}, {43, 44}},
-        {7, 1, 1, 9, 19.9f, {38}, {39}},         // quick
+        {7, 1, 1, 9, 19.9f, {38}, {39}},  // quick
         {7, 1, 1, 9, 20, {}, {38}},
-        {10, 1, 1, 5, 24, {39, 46}, {38, 40}},   // quick and few jumps
+        {10, 1, 1, 5, 24, {39, 46}, {38, 40}},  // quick and few jumps
         {10, 1, 1, 6, 25, {}, {39, 46}},
         {36, 1, 1, 9, 16.9f, {40}, {}},
         {33, 1, 1, 9, 16.9f, {}, {40}},
-        {73, 1, 1, 9, 60, {78}, {}},             // the ball never hurt
+        {73, 1, 1, 9, 60, {78}, {}},  // the ball never hurt
         {2, 0, 0, 0, 1, {}, {38, 39, 40, 42, 43, 44, 46, 47, 48, 49, 78}},
     };
     for (const Case& c : cases) {
@@ -146,8 +148,10 @@ TEST_F(LevelScriptsTest, WinAchievementsGoToTheirLevels) {
         game()->levelJumps = c.jumps;
         game()->levelTime = c.time;
         l->win(0);
-        for (int a : c.given) EXPECT_TRUE(reported(a)) << a;
-        for (int a : c.notGiven) EXPECT_FALSE(reported(a)) << a;
+        for (int a : c.given)
+            EXPECT_TRUE(reported(a)) << a;
+        for (int a : c.notGiven)
+            EXPECT_FALSE(reported(a)) << a;
         level.reset();
     }
 }

@@ -278,8 +278,8 @@ TEST_F(LevelSelectionTest, LeftFromTheFirstColumnOnEveryPage) {
         struct Case {
             int from, to;
         };
-        for (const Case& c : {Case{3010, 3201}, Case{3005, leftArrow ? 3101 : 3201},
-                              Case{3000, leftArrow ? 3101 : 3201}}) {
+        for (const Case& c :
+             {Case{3010, 3201}, Case{3005, leftArrow ? 3101 : 3201}, Case{3000, leftArrow ? 3101 : 3201}}) {
             ASSERT_TRUE(game()->setFocus(c.from));
             key(engine::kKeyDpadLeft);
             keyUp(engine::kKeyDpadLeft);

@@ -32,7 +32,8 @@ TEST(ShippedStrings, EveryEnglishKeyIsInEveryLanguage) {
         EXPECT_EQ(badLines, 0) << file;
         for (const auto& entry : english) {
             auto it = table.find(entry.first);
-            EXPECT_TRUE(it != table.end() && !it->second.empty()) << file << " has no \"" << entry.first << "\"";
+            EXPECT_TRUE(it != table.end() && !it->second.empty())
+                << file << " has no \"" << entry.first << "\"";
         }
     }
 }

@@ -40,10 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Frames, StepCap,
 TEST_F(LevelLoop, TheCameraStopsAtEachEdgeOfTheLevel) {
     struct Case {
         const char* what;
-        float ballX;      // points; negative: from the level's right edge
-        float viewH;      // the view point's height in file units (y down)
-        int clampX;       // -1 left edge, +1 right edge, 0 follows
-        int clampY;       // -1 bottom edge, +1 top edge, 0 follows
+        float ballX;  // points; negative: from the level's right edge
+        float viewH;  // the view point's height in file units (y down)
+        int clampX;   // -1 left edge, +1 right edge, 0 follows
+        int clampY;   // -1 bottom edge, +1 top edge, 0 follows
     };
     const Case cases[] = {
         {"left edge", 100, 0, -1, 0},
@@ -55,9 +55,9 @@ TEST_F(LevelLoop, TheCameraStopsAtEachEdgeOfTheLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string xml =
-            "<level><frame x=\"0\" y=\"-360\" w=\"3000\" h=\"720\"/>" + kFloor + ballXml(80, 281) +
-            "<viewPoints><a x=\"0\" f=\"0.5\" h=\"" + std::to_string(c.viewH) + "\"/></viewPoints></level>";
+        const std::string xml = "<level><frame x=\"0\" y=\"-360\" w=\"3000\" h=\"720\"/>" + kFloor +
+                                ballXml(80, 281) + "<viewPoints><a x=\"0\" f=\"0.5\" h=\"" +
+                                std::to_string(c.viewH) + "\"/></viewPoints></level>";
         Level* l = levelFromXml(xml);
         stage(l);
         const float W = 1024, H = 576;

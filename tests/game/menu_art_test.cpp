@@ -60,7 +60,8 @@ TEST_F(MenuArtTest, TheLoadingPictureFillsEveryScreenWithItsWordOnIt) {
         const char* name;
         float w, h;
     };
-    const Case cases[] = {{"4:3", 2048, 1536}, {"16:10", 1920, 1200}, {"16:9", 1920, 1080}, {"21:9", 2560, 1080}};
+    const Case cases[] = {
+        {"4:3", 2048, 1536}, {"16:10", 1920, 1200}, {"16:9", 1920, 1080}, {"21:9", 2560, 1080}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setScreen(c.w, c.h);

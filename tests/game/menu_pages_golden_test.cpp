@@ -52,7 +52,8 @@ TEST_F(MenuPagesGoldenTest, PagesSettled) {
         show(c.make());
         run(c.seconds);
         if (c.focus) ASSERT_TRUE(game()->setFocus(c.focus)) << c.golden;
-        EXPECT_TRUE(testutil::matchesGolden(gl.render(*running()), std::string("page_") + c.golden, kGoldenDir))
+        EXPECT_TRUE(
+            testutil::matchesGolden(gl.render(*running()), std::string("page_") + c.golden, kGoldenDir))
             << c.golden;
     }
 }

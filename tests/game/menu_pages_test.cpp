@@ -68,7 +68,8 @@ TEST_F(MenuPagesTest, OptionSwitchesChangeAndStoreTheirSetting) {
     const Case cases[] = {
         {OptionsMenu::kTagMusic, "tmbmusicVol", [this] { return game()->musicVolume; }},
         {OptionsMenu::kTagSound, "tmbsoundVol", [this] { return game()->soundVolume; }},
-        {OptionsMenu::kTagControls, "invertedControl", [this] { return game()->invertedControl ? 1.f : 0.f; }},
+        {OptionsMenu::kTagControls, "invertedControl",
+         [this] { return game()->invertedControl ? 1.f : 0.f; }},
     };
     OptionsMenu* o = page<OptionsMenu>(OptionsMenu::scene());
     ASSERT_NE(o, nullptr);
@@ -152,7 +153,8 @@ TEST_F(MenuPagesTest, ProgressItemsOpenTheirDialogsAndTheBackKeyClosesThemFirst)
         int tag;
         int kind;
     };
-    const Case cases[] = {{ProgressMenu::kTagReset, 1}, {ProgressMenu::kTagCloud, 3}, {ProgressMenu::kTagAge, 14}};
+    const Case cases[] = {
+        {ProgressMenu::kTagReset, 1}, {ProgressMenu::kTagCloud, 3}, {ProgressMenu::kTagAge, 14}};
     ProgressMenu* p = page<ProgressMenu>(ProgressMenu::scene());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(game()->sceneCode, 6);
@@ -174,7 +176,7 @@ TEST_F(MenuPagesTest, ErasingFromTheProgressPageRebuildsIt) {
     tap(p->resetItem);
     AlertLayer* a = game()->getAlert(1);
     ASSERT_NE(a, nullptr);
-    run(0.3f);  // the box has grown to its size
+    run(0.3f);           // the box has grown to its size
     tap(a->greyButton);  // yes, erase
     EXPECT_EQ(game()->currentLevel, 1);
     EXPECT_EQ(game()->levelMedals[0], 0);
@@ -202,7 +204,8 @@ TEST_F(MenuPagesTest, SkinsChooseOnlyUnlockedBalls) {
         int dialog;  // kind opened instead, 0 none
         int param;
     };
-    const Case cases[] = {{6, true, 0, 0}, {1, true, 0, 0}, {2, false, 8, 2}, {3, false, 7, 3}, {7, false, 7, 7}};
+    const Case cases[] = {
+        {6, true, 0, 0}, {1, true, 0, 0}, {2, false, 8, 2}, {3, false, 7, 3}, {7, false, 7, 7}};
     for (const Case& c : cases) {
         int i = 0;
         while (SkinsMenu::kBalls[i] != c.ball)
@@ -321,7 +324,8 @@ TEST_F(MenuPagesTest, AControllerAloneAnswersTheAgeAndRatingDialogs) {
     const Case cases[] = {{{kKeyDpadRight, kKeyDpadRight, kKeyDpadRight}, 3, false},
                           {{kKeyDpadRight, kKeyDpadRight, kKeyDpadRight, kKeyDpadRight, kKeyDpadRight,
                             kKeyDpadRight, kKeyDpadLeft},
-                           4, true},
+                           4,
+                           true},
                           {{kKeyDpadLeft}, 1, false}};
     for (const Case& c : cases) {
         game()->resetFocus();
@@ -355,11 +359,14 @@ TEST_F(MenuPagesTest, HostCallbacksRebuildThePagesThatShowTheService) {
     };
     const Case cases[] = {
         {"options", [] { return OptionsMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, false},
-        {"progress", [] { return ProgressMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, true},
+        {"progress", [] { return ProgressMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); },
+         true},
         {"skins", [] { return SkinsMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, true},
         {"credits", [] { return CreditsMenu::scene(); }, [] { HostCallbacks::onGoogleSignChanged(); }, false},
-        {"skins", [] { return SkinsMenu::scene(); }, [] { HostCallbacks::checkProgressAchievements(); }, true},
-        {"progress", [] { return ProgressMenu::scene(); }, [] { HostCallbacks::checkProgressAchievements(); }, false},
+        {"skins", [] { return SkinsMenu::scene(); }, [] { HostCallbacks::checkProgressAchievements(); },
+         true},
+        {"progress", [] { return ProgressMenu::scene(); }, [] { HostCallbacks::checkProgressAchievements(); },
+         false},
     };
     for (const Case& c : cases) {
         show(c.make());

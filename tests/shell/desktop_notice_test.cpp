@@ -6,10 +6,10 @@
 #include "engine/assets.h"
 #include "engine/color_layer.h"
 #include "engine/font_atlas.h"
+#include "engine/gl_test_util.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/stage.h"
-#include "engine/gl_test_util.h"
 #include "game/app/game.h"
 #include "game/host/script_fonts.h"
 #include "shell/desktop_host.h"
@@ -59,7 +59,8 @@ TEST_F(DesktopNoticeTest, OneMessageAtATimeThatFadesAway) {
     testutil::HeadlessGL gl(1024, 576);
     ASSERT_TRUE(gl.ok()) << gl.error();
     shell::showNotice("first");
-    shell::showNotice("This page cannot be opened on this computer. / Эту страницу нельзя открыть / 無法開啟");
+    shell::showNotice(
+        "This page cannot be opened on this computer. / Эту страницу нельзя открыть / 無法開啟");
     EXPECT_EQ(notices(), 1) << "a new message replaces the one shown";
     engine::Node* plate = scene->getChildByTag(kNoticeTag);
     ASSERT_NE(plate, nullptr);

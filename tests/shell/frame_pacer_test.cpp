@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -54,10 +54,8 @@ TEST(FramePacer, SixtyFramesASecondWhateverTheDisplay) {
         int workUs, overshootUs;
     };
     const Case cases[] = {
-        {"no vsync, quick frames", 0, 2000, 0},
-        {"no vsync, sleeps that overshoot", 0, 3000, 900},
-        {"144 Hz display", 144, 2000, 300},
-        {"240 Hz display", 240, 1000, 300},
+        {"no vsync, quick frames", 0, 2000, 0}, {"no vsync, sleeps that overshoot", 0, 3000, 900},
+        {"144 Hz display", 144, 2000, 300},     {"240 Hz display", 240, 1000, 300},
         {"60 Hz display", 60, 5000, 200},
     };
     for (const Case& c : cases) {

@@ -72,7 +72,8 @@ class TumboRun : public ::testing::Test {
     std::string run(std::vector<std::string> args, Result* result = nullptr) {
         const fs::path stats = dir / "stats.json";
         fs::remove(stats);
-        args.insert(args.begin(), {"--no-draw", "--data-dir", (dir / "data").string(), "--stats", stats.string()});
+        args.insert(args.begin(),
+                    {"--no-draw", "--data-dir", (dir / "data").string(), "--stats", stats.string()});
         Result r = runTumbo(args, dir / "out.txt");
         if (result) *result = r;
         return readFile(stats);
@@ -169,7 +170,8 @@ TEST_P(LevelQuality, AsksForMoreThanOneKey) {
     EXPECT_NE(jsonField(idle, "outcome"), "\"won\"") << "level " << level << " wins itself\n" << idle;
 
     if (level <= 2 || knownQualityException(level)) return;
-    const std::string right = run({"--level", std::to_string(level), "--bot", "right", "--frames", frames}, &r);
+    const std::string right =
+        run({"--level", std::to_string(level), "--bot", "right", "--frames", frames}, &r);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(jsonField(right, "outcome"), "\"won\"") << "level " << level << " is won by holding right\n"
                                                       << right;
@@ -177,7 +179,8 @@ TEST_P(LevelQuality, AsksForMoreThanOneKey) {
 
 TEST_P(LevelQuality, TheTimeTrialRunIsAsLongAsTheGamesOwn) {
     const int level = GetParam();
-    if (knownQualityException(level)) GTEST_SKIP() << "level " << level << " is shorter than its target today";
+    if (knownQualityException(level))
+        GTEST_SKIP() << "level " << level << " is shorter than its target today";
     const std::string json = run({"--replay", recordingPath(level, true)});
     ASSERT_EQ(jsonField(json, "outcome"), "\"won\"") << json;
     const double t = seconds(json, "level_time");

@@ -62,14 +62,14 @@ TEST_F(LocalAchievementsTest, GrantedOnceAtTheirTargetAndKeptAcrossRuns) {
         bool unlocked;
     };
     const Case cases[] = {
-        {14, "set", {3, 14}, false},      // 14 gold medals of volume 1 ...
-        {15, "set", {14, 15}, true},      // ... 15 earn it
-        {9, "set", {2, 3}, true},         // the three bosses
-        {50, "set", {9, 10}, true},       // ten enemies
-        {53, "set", {24, 3}, false},      // steps never go down
-        {44, "inc", {1, 1}, false},       // two of the three levels
-        {49, "inc", {1, 1, 1}, true},     // all three
-        {39, "inc", {0, -4, 1}, false},   // no steps or negative ones count nothing
+        {14, "set", {3, 14}, false},     // 14 gold medals of volume 1 ...
+        {15, "set", {14, 15}, true},     // ... 15 earn it
+        {9, "set", {2, 3}, true},        // the three bosses
+        {50, "set", {9, 10}, true},      // ten enemies
+        {53, "set", {24, 3}, false},     // steps never go down
+        {44, "inc", {1, 1}, false},      // two of the three levels
+        {49, "inc", {1, 1, 1}, true},    // all three
+        {39, "inc", {0, -4, 1}, false},  // no steps or negative ones count nothing
     };
     {
         LocalAchievements record(file());

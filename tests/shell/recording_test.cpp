@@ -155,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{HEAD "frames 3\ndt 0.01\n@1 dt 1e30\n", "at most 0.5"},
                       BadFile{HEAD "frames 3\ndt 0.01\ndt 0.02\n", "first dt comes once"},
                       BadFile{HEAD "level-hash xyz\n", "16 hex digits"},
-                      BadFile{HEAD "seed -4\n", "bad seed"},
-                      BadFile{HEAD "size 10x10\n", "bad size"},
+                      BadFile{HEAD "seed -4\n", "bad seed"}, BadFile{HEAD "size 10x10\n", "bad size"},
                       BadFile{HEAD "frames 999999999999\ndt 0.01\n", "bad frame count"},
                       BadFile{"tumbo-recording 1\nlevel 80\n", "bad level"}));
 #undef HEAD

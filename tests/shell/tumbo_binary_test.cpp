@@ -130,8 +130,8 @@ TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
     // Without drawing: that drawing changes nothing is tested on its own below.
     ASSERT_TRUE(fs::exists(std::string(TUMBO_ASSET_DIR) + "/Physics/level_01.xml"));
     auto rec = dir / "level1.rec";
-    auto first = run({"--no-draw", "--level", "1", "--frames", "300", "--bot", "right", "--record", rec.string(),
-                      "--stats", (dir / "a.json").string()});
+    auto first = run({"--no-draw", "--level", "1", "--frames", "300", "--bot", "right", "--record",
+                      rec.string(), "--stats", (dir / "a.json").string()});
     ASSERT_EQ(first.exitCode, 0) << first.output;
     auto a = readFile(dir / "a.json");
     EXPECT_EQ(jsonField(a, "state_hash_of"), "\"physics\"");
@@ -143,8 +143,8 @@ TEST_F(TumboBinary, ABotRunOfTheFirstLevelReplaysToTheSamePhysicsState) {
             EXPECT_EQ(jsonField(json, field), jsonField(a, field)) << field << "\n" << a << "\n" << json;
     }
     // Left alone the ball does not get where the bot took it.
-    auto idle =
-        run({"--no-draw", "--level", "1", "--frames", "300", "--bot", "idle", "--stats", (dir / "d.json").string()});
+    auto idle = run({"--no-draw", "--level", "1", "--frames", "300", "--bot", "idle", "--stats",
+                     (dir / "d.json").string()});
     ASSERT_EQ(idle.exitCode, 0) << idle.output;
     EXPECT_NE(jsonField(readFile(dir / "d.json"), "state_hash"), jsonField(a, "state_hash"));
 }
@@ -192,7 +192,8 @@ TEST_F(TumboBinary, TheOutcomeIsTheRunsFinalOneAcrossRestarts) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "run.rec") << recordingText("level-file " + c.file + "\n", c.events, c.frames);
-        auto r = run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "s.json").string()});
+        auto r =
+            run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "s.json").string()});
         ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.output;
         const auto json = readFile(dir / "s.json");
         EXPECT_EQ(jsonField(json, "outcome"), c.outcome) << c.what << "\n" << json;
@@ -224,7 +225,8 @@ TEST_F(TumboBinary, AChangedLevelFileMakesItsRecordingsStale) {
     EXPECT_EQ(made.levelHash.size(), 16u);
     EXPECT_EQ(made.seed, 1u);
 
-    auto same = run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "a.json").string()});
+    auto same =
+        run({"--replay", (dir / "run.rec").string(), "--no-draw", "--stats", (dir / "a.json").string()});
     EXPECT_EQ(same.exitCode, 0) << same.output;
     EXPECT_EQ(same.output.find("stale recording"), std::string::npos) << same.output;
     EXPECT_NE(jsonField(readFile(dir / "a.json"), "outcome"), "\"stale\"");
@@ -265,7 +267,8 @@ TEST_F(TumboBinary, RetimeMovesTheEventsAndKeepsTheRestOfTheRecording) {
     EXPECT_EQ(after.level, before.level);
 
     // Nothing to stamp it with: the file is left as it was and the reason given.
-    std::ofstream(dir / "lost.rec") << recordingText("level-file " + (dir / "gone.xml").string() + "\n", "", 5);
+    std::ofstream(dir / "lost.rec") << recordingText("level-file " + (dir / "gone.xml").string() + "\n", "",
+                                                     5);
     const std::string text = readFile(dir / "lost.rec");
     auto bad = run({"--retime", (dir / "lost.rec").string(), "0", "3"});
     EXPECT_EQ(bad.exitCode, 1) << bad.output;
@@ -285,8 +288,8 @@ TEST_F(TumboBinary, TheSizeOfAHeadlessRunSetsTheDesignHeight) {
     };
     for (const auto& c : cases) {
         auto shot = dir / "shot.png";
-        auto r = run({"--level", "1", "--frames", "3", "--size", c.size, "--screenshot", shot.string(), "--stats",
-                      (dir / "s.json").string()});
+        auto r = run({"--level", "1", "--frames", "3", "--size", c.size, "--screenshot", shot.string(),
+                      "--stats", (dir / "s.json").string()});
         ASSERT_EQ(r.exitCode, 0) << c.size << "\n" << r.output;
         engine::Image img;
         ASSERT_TRUE(img.initWithPngData(readFile(shot))) << c.size;

@@ -35,7 +35,7 @@ struct Result {
 };
 
 inline Result runTumbo(const std::vector<std::string>& args, const fs::path& outFile,
-                const std::vector<std::string>& extraEnv = {}) {
+                       const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> argv = {tumboPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
