@@ -1010,7 +1010,7 @@ void paintBackNear(cairo_t* cr, double W, double H, int vol) {
         cairo_pattern_t* soil = cairo_pattern_create_linear(0, g + H * 0.005, 0, H);
         const Rgb earth = hexColor(0x3e2a1f), deep = hexColor(0x0d0806);
         cairo_pattern_add_color_stop_rgba(soil, 0, earth.r, earth.g, earth.b, 0);
-        cairo_pattern_add_color_stop_rgba(soil, 0.12, earth.r, earth.g, earth.b, 1);
+        cairo_pattern_add_color_stop_rgba(soil, 0.04, earth.r, earth.g, earth.b, 1);
         cairo_pattern_add_color_stop_rgba(soil, 0.6, deep.r, deep.g, deep.b, 1);
         cairo_pattern_add_color_stop_rgba(soil, 1, deep.r, deep.g, deep.b, 1);
         cairo_rectangle(cr, 0, g + H * 0.005, W, H - g - H * 0.005);
