@@ -30,7 +30,7 @@ struct Expected {
 
 struct Case {
     const char* file;
-    int level;  // the script it is built by: 4 and 46 have none yet (generic build)
+    int level;  // built generically by its rules: 4 in the forest, 46 in space
     std::vector<Expected> findings;
 };
 
@@ -43,10 +43,12 @@ std::string describe(const LevelReport& r) {
 
 class CheckLevelsTest : public ::testing::Test {
   protected:
-    LevelReport check(const std::string& file, int level, const std::string& png = {}) {
+    // Built without a script unless asked: the fixtures hold the fault, not what a level's script needs.
+    LevelReport check(const std::string& file, int level, const std::string& png = {}, bool generic = true) {
         CheckRequest request;
         request.file = file;
         request.level = level;
+        request.generic = generic;
         request.png = png;
         return session.check(request);
     }
@@ -112,7 +114,7 @@ TEST_F(CheckLevelsTest, WhatTheScriptNeedsAndTheFileLacksIsListedOnceByName) {
     // Level 1's script builds its land, logs, crate, pond and bridge by name; the file has a generic floor
     // only. The script may come to ask for more, so the names below are a floor, and nothing but missing
     // elements may be reported.
-    const LevelReport r = check(kFixtures + "missing_elements.xml", 1);
+    const LevelReport r = check(kFixtures + "missing_elements.xml", 1, {}, false);
     std::map<std::string, int> named;
     for (const Finding& f : r.findings) {
         EXPECT_EQ(f.kind, "missing-element") << describe(r);
@@ -128,6 +130,7 @@ TEST_F(CheckLevelsTest, ReportLinesNameTheLevelTheGradeAndTheKind) {
     CheckRequest request;
     request.file = kFixtures + "no_view_points.xml";
     request.level = 4;
+    request.generic = true;
     request.name = "level_04";
     const LevelReport r = session.check(request);
     ASSERT_EQ(r.lines().size(), 1u);

@@ -28,6 +28,7 @@
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
+#include "game/level/generic_level.h"
 #include "game/level/level.h"
 #include "game/levels/level_scripts.h"
 #include "game/mechanisms/water.h"
@@ -581,7 +582,8 @@ LevelReport CheckSession::check(const CheckRequest& request) {
     std::vector<std::string> log;
     {
         engine::LogCapture capture;
-        level = createLevelScript(report.level, request.file);
+        level = request.generic ? createGenericLevelFromFile(request.file, report.level)
+                                : createLevelScript(report.level, request.file);
         log = capture.lines();
     }
     if (!level || !level->world) {

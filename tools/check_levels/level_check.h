@@ -22,10 +22,11 @@ struct Finding {
 };
 
 struct CheckRequest {
-    std::string file;  // the level file; an absolute path or a name along the asset search paths
-    int level = 0;     // the level whose script builds it; 0: from the file name "level_NN.xml"
-    std::string png;   // where the picture goes; empty: no picture
-    std::string name;  // "level_NN" (or the file's stem) for the report and the picture; empty: made up
+    std::string file;      // the level file; an absolute path or a name along the asset search paths
+    int level = 0;         // the level whose script builds it; 0: from the file name "level_NN.xml"
+    bool generic = false;  // built without the script, every named element a plain body (level's rules kept)
+    std::string png;       // where the picture goes; empty: no picture
+    std::string name;      // "level_NN" (or the file's stem) for the report and the picture; empty: made up
 };
 
 struct LevelReport {

@@ -1,6 +1,6 @@
 // check_levels: for each level file, one PNG of the whole level and a list of what is wrong with it.
 //
-//   check_levels [--assets DIR] [--out DIR] [--level N] [--size WxH] [--verbose] FILE...
+//   check_levels [--assets DIR] [--out DIR] [--level N] [--generic] [--size WxH] [--verbose] FILE...
 //
 // Each file is built through the script of its level (from its name, level_NN.xml, or --level N). One line
 // per finding, "level_03: error: ..." or "level_03: warning: ...", then the picture's path. The exit code is
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::string assets = TUMBO_BUILD_ASSET_DIR, out;
     int level = 0;
     float w = 1024, h = 576;
-    bool verbose = false;
+    bool verbose = false, generic = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
                 return usage("--size needs WxH, each 64 to 8192");
             w = float(iw);
             h = float(ih);
+        } else if (a == "--generic") {
+            generic = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "--help" || a == "-h") {
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
             request.file =
                 std::filesystem::exists(file, ec) ? std::filesystem::absolute(file, ec).string() : file;
             request.level = level;
+            request.generic = generic;
             request.name = std::filesystem::path(file).stem().string();
             if (!out.empty()) request.png = (std::filesystem::path(out) / (request.name + ".png")).string();
             const check_levels::LevelReport report = session.check(request);
