@@ -38,12 +38,6 @@ const std::vector<int>& shippedLevels() {
     return levels;
 }
 
-// Levels the rules do not hold for yet: they are won by holding right and are shorter than the game's own.
-// Their files are re-made with their scripts' water and enemies, and then leave this list.
-bool knownQualityException(int level) {
-    return level >= 1 && level <= 3;
-}
-
 // The target time of level n (seconds): the session's own table.
 float targetTime(int n) {
     static Game game;
@@ -169,7 +163,7 @@ TEST_P(LevelQuality, AsksForMoreThanOneKey) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(jsonField(idle, "outcome"), "\"won\"") << "level " << level << " wins itself\n" << idle;
 
-    if (level <= 2 || knownQualityException(level)) return;
+    if (level <= 2) return;
     const std::string right =
         run({"--level", std::to_string(level), "--bot", "right", "--frames", frames}, &r);
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -179,8 +173,6 @@ TEST_P(LevelQuality, AsksForMoreThanOneKey) {
 
 TEST_P(LevelQuality, TheTimeTrialRunIsAsLongAsTheGamesOwn) {
     const int level = GetParam();
-    if (knownQualityException(level))
-        GTEST_SKIP() << "level " << level << " is shorter than its target today";
     const std::string json = run({"--replay", recordingPath(level, true)});
     ASSERT_EQ(jsonField(json, "outcome"), "\"won\"") << json;
     const double t = seconds(json, "level_time");
