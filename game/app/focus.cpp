@@ -342,7 +342,8 @@ void Game::keyPressed(int code, bool navigate) {
     if (pad == Pad::Left || pad == Pad::Right) {
         const int delta = pad == Pad::Left ? -1 : 1;
         AlertLayer* dialog = openDialog();
-        if (dialog && dialog->kind == kRatingDialog && (focusTag == kDialogClose || focusTag == kDialogGreen)) {
+        if (dialog && dialog->kind == kRatingDialog &&
+            (focusTag == kDialogClose || focusTag == kDialogGreen)) {
             engine::log(delta < 0 ? "mood--" : "mood++");
             dialog->changeRateStar(delta);
             return;

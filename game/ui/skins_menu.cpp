@@ -80,7 +80,8 @@ void SkinsMenu::build() {
         auto normal = menu_util::sprite(frame);
         auto pressed = menu_util::sprite(frame);
         // Balls 1 and 5 are green already: a lighter tint still shows the press.
-        pressed->setColor(ball == 1 || ball == 5 ? engine::Color3B{115, 255, 115} : engine::Color3B{0, 255, 0});
+        pressed->setColor(ball == 1 || ball == 5 ? engine::Color3B{115, 255, 115}
+                                                 : engine::Color3B{0, 255, 0});
         auto item = engine::MenuItemSprite::create(normal, pressed,
                                                    [this, ball](engine::MenuItem*) { pressBall(ball); });
         item->setCascadeOpacityEnabled(true);
