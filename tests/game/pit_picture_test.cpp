@@ -23,8 +23,7 @@ TEST_F(PitPicture, AGapBetweenTwoFloorsLooksLikeAHole) {
             "<playerBall x=\"80\" y=\"281\" type=\"2\" geom=\"0\" den=\"1\" frc=\"0.5\"><radius>36</radius>"
             "</playerBall><viewPoints><vp x=\"0\" f=\"0.3\" h=\"180\"/><vp x=\"1000\" f=\"0.3\" h=\"180\"/>"
             "</viewPoints>";
-        Level* l =
-            levelFromXml(levelXml(ball + floorXml("land1", 0, 500) + floorXml("land2", 600, 1000)), n);
+        Level* l = levelFromXml(levelXml(ball + floorXml("land1", 0, 500) + floorXml("land2", 600, 1000)), n);
         ASSERT_NE(l, nullptr);
         engine::Ptr<engine::Scene> scene = engine::Scene::create();
         scene->addChild(Background::create(l));
