@@ -84,7 +84,8 @@ TEST_F(SceneFlow, TimeTrialRestartsFromTheBeginning) {
     Level* again = untilNewLevel(l);
     ASSERT_NE(again, l);
     EXPECT_EQ(game()->checkPoint, 0);
-    EXPECT_NEAR(again->player->body->GetPosition().x, 80 * 1.6f / PTM_RATIO, 0.1f);
+    // Level 1 starts at x = 270 in its file.
+    EXPECT_NEAR(again->player->body->GetPosition().x, 270 * 1.6f / PTM_RATIO, 0.1f);
 }
 
 TEST_F(SceneFlow, PauseStopsThePlayAndResumeGoesOn) {
