@@ -25,7 +25,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_02>,
     &make<Level_03>,
     &make<Level_04>,
-    nullptr,
+    &make<Level_05>,
     nullptr,
     nullptr,
     nullptr,
