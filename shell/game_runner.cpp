@@ -37,6 +37,7 @@
 #include "shell/desktop_host.h"
 #include "shell/desktop_platform.h"
 #include "shell/engine_demo.h"
+#include "shell/frame_pacer.h"
 #include "shell/install_layout.h"
 #include "shell/level_sense.h"
 #include "shell/sdl_audio.h"
@@ -295,8 +296,9 @@ bool GameRunner::startLevel() {
     }
     scene = game->levelScene(number);
     if (!scene || !game->level || !game->level->world)
-        return fail(options_.levelFile.empty() ? "level " + std::to_string(options_.level) + " could not be built"
-                                               : "the level file " + options_.levelFile + " could not be built");
+        return fail(options_.levelFile.empty()
+                        ? "level " + std::to_string(options_.level) + " could not be built"
+                        : "the level file " + options_.levelFile + " could not be built");
     stage.runWithScene(scene);
     levelRun_ = true;
     stats_.scene = "level";
@@ -358,8 +360,9 @@ void GameRunner::observeLevel() {
         won_ = true;
         takeLevelFigures(*level);
         stats_.outcome = "won";
-        engine::log("shell: level %d won at frame %ld (score %ld of %ld, time %.2f s, deaths %d)", level->number,
-                    frameIndex_ + 1, stats_.score, stats_.maxScore, stats_.levelTime, stats_.deaths);
+        engine::log("shell: level %d won at frame %ld (score %ld of %ld, time %.2f s, deaths %d)",
+                    level->number, frameIndex_ + 1, stats_.score, stats_.maxScore, stats_.levelTime,
+                    stats_.deaths);
     } else if (level->state == 2 && !watchedLost_) {
         watchedLost_ = true;
         ++stats_.deaths;
@@ -567,6 +570,7 @@ int GameRunner::runWindow() {
 
     SdlInput input;
     input.openControllers();
+    FramePacer pacer;
     auto last = Clock::now();
     bool quit = false;
     std::vector<InputEvent> pending;
@@ -629,10 +633,8 @@ int GameRunner::runWindow() {
         }
         if (!frame(std::move(in))) break;
         window_->swap();
-        double interval = stage.getAnimationInterval();
-        if (!(interval > 0)) interval = 1.0 / 60;
-        double spent = secondsSince(frameStart);
-        if (spent < interval) std::this_thread::sleep_for(std::chrono::duration<double>(interval - spent));
+        std::this_thread::sleep_for(
+            pacer.waitAfterFrame(frameStart, Clock::now(), stage.getAnimationInterval()));
     }
     input.closeControllers();
     return finish() ? 0 : 1;
@@ -708,7 +710,8 @@ int GameRunner::retime() {
     engine::Assets::instance().setResourceRoot(assets);
     engine::Assets::instance().setSearchPaths({"Physics"});
     const std::string hash = currentLevelHash(r.level, r.levelFile);
-    if (hash.empty()) return fail("retime: cannot read the level of " + options_.retime + " to stamp its hash"), 1;
+    if (hash.empty())
+        return fail("retime: cannot read the level of " + options_.retime + " to stamp its hash"), 1;
     r.levelHash = hash;
     if (!r.save(options_.retime, error)) return fail(error), 1;
     std::printf("tumbo: %s re-timed: events from frame %ld moved by %ld; %ld frames; level hash %s\n",
