@@ -10,6 +10,10 @@ Sprite::Sprite() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
+Sprite::~Sprite() {
+    stopAllActions();
+}
+
 Ptr<Sprite> Sprite::create() {
     return make<Sprite>();
 }

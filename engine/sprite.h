@@ -27,6 +27,9 @@ class Sprite : public Node {
     static Ptr<Sprite> createWithSpriteFrameName(const std::string& name);
 
     Sprite();
+    // Its actions stop while it is still a sprite: an animation that restores its first frame must not reach
+    // a sprite already taken down to a plain node.
+    ~Sprite() override;
 
     void setTexture(Ptr<Texture> texture);
     Texture* getTexture() const { return texture_.get(); }

@@ -212,6 +212,23 @@ TEST_F(SpriteTest, AnimateShowsEachFrameForItsDelayAndCanRestoreTheOriginal) {
     }
 }
 
+TEST_F(SpriteTest, ASpriteReleasedWhileItsAnimationRunsIsLetGoCleanly) {
+    // The animation restores the sprite's first frame when it stops; the sprite's own going stops it while
+    // the sprite is still whole (the sanitizer build sees a sprite used as a plain node otherwise).
+    Ptr<Animation> anim = Animation::create();
+    anim->addSpriteFrameWithName("walk_0001");
+    anim->addSpriteFrameWithName("walk_0002");
+    anim->setDelayPerUnit(0.1f);
+    anim->setRestoreOriginalFrame(true);
+    anim->setLoops(1000);
+    Ptr<Sprite> s = Sprite::createWithSpriteFrameName("arrow.png");
+    s->runAction(Animate::create(anim));
+    Stage::instance().tick(0.05f);
+    EXPECT_EQ(s->getNumberOfRunningActions(), 1);
+    s.reset();
+    Stage::instance().tick(0.05f);
+}
+
 TEST_F(SpriteTest, AnimateLoopsAndToleratesEmptyAnimationsAndNonSprites) {
     std::vector<Ptr<SpriteFrame>> frames = {FrameCache::instance().findSpriteFrame("walk_0001"),
                                             FrameCache::instance().findSpriteFrame("walk_0002")};
