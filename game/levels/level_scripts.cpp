@@ -27,7 +27,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_04>,
     &make<Level_05>,
     nullptr,
-    nullptr,
+    &make<Level_07>,
     nullptr,
     nullptr,
     &make<Level_10>,
