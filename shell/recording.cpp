@@ -209,6 +209,9 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
             std::string rest;
             std::getline(in >> std::ws, rest);
             if (rest.empty()) return bad("level-file needs a path");
+            // A line break or other control character in the path would not survive the next write and read.
+            if (std::any_of(rest.begin(), rest.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+                return bad("level-file path holds a control character");
             r.levelFile = rest;
         } else if (word == "level-hash") {
             std::string h;

@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{HEAD "level-hash xyz\n", "16 hex digits"},
                       BadFile{HEAD "seed -4\n", "bad seed"}, BadFile{HEAD "size 10x10\n", "bad size"},
                       BadFile{HEAD "frames 999999999999\ndt 0.01\n", "bad frame count"},
-                      BadFile{"tumbo-recording 1\nlevel 80\n", "bad level"}));
+                      BadFile{"tumbo-recording 1\nlevel 80\n", "bad level"},
+                      // A path that ends in a carriage return lost it on every write and read (a fuzz finding).
+                      BadFile{"tumbo-recording 1\nlevel-file a.xml\r\r\n", "control character"},
+                      BadFile{"tumbo-recording 1\nlevel-file a\tb.xml\n", "control character"}));
 #undef HEAD
 
 TEST(Recording, TheDtOfAFrameHoldsUntilItChanges) {
