@@ -137,30 +137,30 @@ TEST_P(BadRecordings, AreRefusedWithTheLine) {
 #define HEAD "tumbo-recording 1\ngame 1.4.15\nlevel 1\nmode story\n"
 INSTANTIATE_TEST_SUITE_P(
     Table, BadRecordings,
-    ::testing::Values(BadFile{"", "not a Tumbo recording"}, BadFile{"hello\n", "not a Tumbo recording"},
-                      BadFile{"tumbo-recording 2\n", "format version 2"},
-                      BadFile{HEAD "dt 0.01\n", "'frames' line is missing"},
-                      BadFile{HEAD "frames 3\n", "'dt' line is missing"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@3 key-down 22\n", "outside the recording"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@-1 key-down 22\n", "outside the recording"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@2 key-down 22\n@1 key-up 22\n", "out of order"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@1 jump 22\n", "unknown event 'jump'"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@1 touch-began 0 5\n", "needs x and y"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@1 dt -1\n", "line 7: bad dt"},
-                      BadFile{HEAD "frames 3\ndt nan\n", "bad dt"},
-                      // The bounds of --dt hold in a recording too: one rule for both.
-                      BadFile{HEAD "frames 3\ndt 0\n", "at most 0.5"},
-                      BadFile{HEAD "frames 3\ndt 0.51\n", "at most 0.5"},
-                      BadFile{HEAD "frames 3\ndt inf\n", "bad dt"},
-                      BadFile{HEAD "frames 3\ndt 0.01\n@1 dt 1e30\n", "at most 0.5"},
-                      BadFile{HEAD "frames 3\ndt 0.01\ndt 0.02\n", "first dt comes once"},
-                      BadFile{HEAD "level-hash xyz\n", "16 hex digits"},
-                      BadFile{HEAD "seed -4\n", "bad seed"}, BadFile{HEAD "size 10x10\n", "bad size"},
-                      BadFile{HEAD "frames 999999999999\ndt 0.01\n", "bad frame count"},
-                      BadFile{"tumbo-recording 1\nlevel 80\n", "bad level"},
-                      // A path that ends in a carriage return lost it on every write and read (a fuzz finding).
-                      BadFile{"tumbo-recording 1\nlevel-file a.xml\r\r\n", "control character"},
-                      BadFile{"tumbo-recording 1\nlevel-file a\tb.xml\n", "control character"}));
+    ::testing::Values(
+        BadFile{"", "not a Tumbo recording"}, BadFile{"hello\n", "not a Tumbo recording"},
+        BadFile{"tumbo-recording 2\n", "format version 2"},
+        BadFile{HEAD "dt 0.01\n", "'frames' line is missing"},
+        BadFile{HEAD "frames 3\n", "'dt' line is missing"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@3 key-down 22\n", "outside the recording"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@-1 key-down 22\n", "outside the recording"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@2 key-down 22\n@1 key-up 22\n", "out of order"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@1 jump 22\n", "unknown event 'jump'"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@1 touch-began 0 5\n", "needs x and y"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@1 dt -1\n", "line 7: bad dt"},
+        BadFile{HEAD "frames 3\ndt nan\n", "bad dt"},
+        // The bounds of --dt hold in a recording too: one rule for both.
+        BadFile{HEAD "frames 3\ndt 0\n", "at most 0.5"}, BadFile{HEAD "frames 3\ndt 0.51\n", "at most 0.5"},
+        BadFile{HEAD "frames 3\ndt inf\n", "bad dt"},
+        BadFile{HEAD "frames 3\ndt 0.01\n@1 dt 1e30\n", "at most 0.5"},
+        BadFile{HEAD "frames 3\ndt 0.01\ndt 0.02\n", "first dt comes once"},
+        BadFile{HEAD "level-hash xyz\n", "16 hex digits"}, BadFile{HEAD "seed -4\n", "bad seed"},
+        BadFile{HEAD "size 10x10\n", "bad size"},
+        BadFile{HEAD "frames 999999999999\ndt 0.01\n", "bad frame count"},
+        BadFile{"tumbo-recording 1\nlevel 80\n", "bad level"},
+        // A path that ends in a carriage return lost it on every write and read (a fuzz finding).
+        BadFile{"tumbo-recording 1\nlevel-file a.xml\r\r\n", "control character"},
+        BadFile{"tumbo-recording 1\nlevel-file a\tb.xml\n", "control character"}));
 #undef HEAD
 
 TEST(Recording, TheDtOfAFrameHoldsUntilItChanges) {
