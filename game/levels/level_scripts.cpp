@@ -28,7 +28,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_05>,
     nullptr,
     &make<Level_07>,
-    nullptr,
+    &make<Level_08>,
     nullptr,
     &make<Level_10>,
     &make<Level_11>,
