@@ -61,12 +61,13 @@ bool hasPrefix(const std::string& s, const char* p) {
 
 Style styleFor(const std::string& name) {
     auto has = [&](const char* k) { return name.find(k) != std::string::npos; };
-    if (hasPrefix(name, "water")) return kWater;
+    // A water mill is a wheel that stands in the water, not water.
+    if (hasPrefix(name, "water") && !has("Mill")) return kWater;
     if (has("land") || has("ground") || has("body_") || has("rampa") || has("Rampa") || has("hill"))
         return kEarth;
     if (has("box") || has("Box") || has("cargo") || has("Cargo") || has("crate")) return kCrate;
     if (has("ball") || has("Ball") || has("sphere") || has("stone")) return kStone;
-    if (has("wheel") || has("Wheel") || has("gear") || has("Gear") || has("roundWood") || has("mill") ||
+    if (has("wheel") || has("Wheel") || has("gear") || has("Gear") || has("roundWood") || has("mill") || has("Mill") ||
         has("cross"))
         return kWheelStyle;
     if (has("steel") || has("lift") || has("hammer") || has("trolley") || has("cabine") || has("press") ||
