@@ -29,7 +29,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     &make<Level_07>,
     &make<Level_08>,
-    nullptr,
+    &make<Level_09>,
     &make<Level_10>,
     &make<Level_11>,
     nullptr,
