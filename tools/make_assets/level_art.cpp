@@ -67,8 +67,8 @@ Style styleFor(const std::string& name) {
         return kEarth;
     if (has("box") || has("Box") || has("cargo") || has("Cargo") || has("crate")) return kCrate;
     if (has("ball") || has("Ball") || has("sphere") || has("stone")) return kStone;
-    if (has("wheel") || has("Wheel") || has("gear") || has("Gear") || has("roundWood") || has("mill") || has("Mill") ||
-        has("cross"))
+    if (has("wheel") || has("Wheel") || has("gear") || has("Gear") || has("roundWood") || has("mill") ||
+        has("Mill") || has("cross"))
         return kWheelStyle;
     if (has("steel") || has("lift") || has("hammer") || has("trolley") || has("cabine") || has("press") ||
         has("move"))
