@@ -34,7 +34,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_11>,
     nullptr,
     nullptr,
-    nullptr,
+    &make<Level_14>,
     nullptr,
     // volume 2, the mountains
     nullptr,
