@@ -32,7 +32,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_09>,
     &make<Level_10>,
     &make<Level_11>,
-    nullptr,
+    &make<Level_12>,
     nullptr,
     &make<Level_14>,
     nullptr,
