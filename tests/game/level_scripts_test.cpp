@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -50,8 +51,16 @@ TEST_F(LevelScriptsTest, EveryLevelNumberBuildsThroughTheTable) {
 }
 
 TEST_F(LevelScriptsTest, TheShippedLevelsHaveScripts) {
-    for (int n : {1, 2, 3})
-        EXPECT_TRUE(hasLevelScript(n)) << n;
+    // A shipped level file built without its script misses its atlases, objects and rules.
+    int shipped = 0;
+    for (int n = 1; n <= Game::kLevelCount; ++n) {
+        char name[256];
+        std::snprintf(name, sizeof name, "%s/assets/Physics/level_%02d.xml", TUMBO_SOURCE_DIR, n);
+        if (!std::filesystem::exists(name)) continue;
+        ++shipped;
+        EXPECT_TRUE(hasLevelScript(n)) << "level " << n << " ships without its script";
+    }
+    EXPECT_GT(shipped, 0);
     EXPECT_FALSE(hasLevelScript(0));
     EXPECT_FALSE(hasLevelScript(76));
 }
