@@ -18,6 +18,17 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // Angles beyond this many radians are nonsense from a broken file; sin and cos lose all precision there.
 constexpr float kMaxAngle = 1.0e6f;
 
+// One pass over an element's attributes takes the first of a repeated name: true the first time a bit is
+// asked.
+struct FirstOfEach {
+    unsigned seen = 0;
+    bool operator()(unsigned bit) {
+        const bool is = (seen & bit) == 0;
+        seen |= bit;
+        return is;
+    }
+};
+
 bool isElement(const pugi::xml_node& n) {
     return n.type() == pugi::node_element;
 }
@@ -213,12 +224,7 @@ BodyDesc LevelFile::readBody(std::string_view name) const {
         OneSide = 8192,
         Image = 16384
     };
-    unsigned seen = 0;
-    auto first = [&seen](unsigned bit) {
-        const bool is = (seen & bit) == 0;
-        seen |= bit;
-        return is;
-    };
+    FirstOfEach first;
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
         const std::string_view n = a.name();
         if (n == "x" && first(X))
@@ -289,12 +295,7 @@ SpritePlacement LevelFile::readPlacement(std::string_view name) const {
     s.found = true;
     // One pass, as for bodies: the first of a repeated name counts.
     enum : unsigned { X = 1, Y = 2, Dx = 4, Dy = 8, Rot = 16, Z = 32, Sx = 64, Sy = 128, Long = 256 };
-    unsigned seen = 0;
-    auto first = [&seen](unsigned bit) {
-        const bool is = (seen & bit) == 0;
-        seen |= bit;
-        return is;
-    };
+    FirstOfEach first;
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
         const std::string_view n = a.name();
         if (n == "x" && first(X))
