@@ -6,12 +6,34 @@
 
 #include "game/level/level.h"
 
+// ---------- level 16 ----------
+
+// ---------- level 17 ----------
+
+// ---------- level 18 ----------
+
+// ---------- level 19 ----------
+
+// ---------- level 20 ----------
+
+// ---------- level 21 ----------
+
+// ---------- level 22 ----------
+
+// ---------- level 23 ----------
+
+// ---------- level 24 ----------
+
 class Level_24 : public Level {
   public:
     explicit Level_24(int number, const std::string& file = {});
     // Nothing is crushed here.
     bool mayCrush(const LiveObject& object) const override;
 };
+
+// ---------- level 25 ----------
+
+// ---------- level 26 ----------
 
 class Level_26 : public Level {
   public:
@@ -20,6 +42,8 @@ class Level_26 : public Level {
     float landCutWidth(float current) const override { return current != 0 ? 0 : 2; }
 };
 
+// ---------- level 27 ----------
+
 class Level_27 : public Level {
   public:
     explicit Level_27(int number, const std::string& file = {});
@@ -27,12 +51,16 @@ class Level_27 : public Level {
     bool ballDropsThrough(const b2Body* ball) const override;
 };
 
+// ---------- level 28 ----------
+
 class Level_28 : public Level {
   public:
     explicit Level_28(int number, const std::string& file = {});
     // On wide screens the camera rises over the first water.
     void adjustWideCamera(float u, float& c, float& k) const override;
 };
+
+// ---------- level 29 ----------
 
 class Level_29 : public Level {
   public:
