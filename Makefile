@@ -44,7 +44,7 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) --timeout 1200
+	bash scripts/run-sanitized-tests $(ASAN) $(JOBS)
 
 # Both builds: the plain one, then the sanitizer one; any report fails the run.
 test: test-fast test-asan
