@@ -29,6 +29,11 @@ struct BodyRecord {
     bool enemyGround = true;    // an enemy box may stand on it
     bool liveContact = true;    // contacts with it count for live objects at all
     bool crushContact = true;   // its contact impulses count towards crushing
+
+    // Kept by physics::World for its fixture tallies: how many of the body's fixtures it made, and how many
+    // of those it counted as moving (the body was dynamic or kinematic when the fixture was made).
+    int fixtures = 0;
+    int movingFixtures = 0;
 };
 
 // The body's record; null for a null body or one made behind the wrapper's back.

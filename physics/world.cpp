@@ -1,5 +1,6 @@
 #include "physics/world.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -163,7 +164,11 @@ void World::Goodbye::SayGoodbye(b2Joint* joint) {
 
 void World::Goodbye::SayGoodbye(b2Fixture* fixture) {
     // b2World::DestroyBody says goodbye to each fixture of the body it destroys.
-    if (fixture) world_.detachFromControllers(fixture->GetBody());
+    if (!fixture) return;
+    world_.detachFromControllers(fixture->GetBody());
+    // A body destroyed behind the wrapper's back still has its record: its fixtures leave the tallies here.
+    if (BodyRecord* r = record(fixture->GetBody()))
+        world_.uncountFixtures(r, 1, r->movingFixtures > 0 ? 1 : 0);
 }
 
 World::World(const b2Vec2& gravity) : world_(gravity) {
@@ -226,7 +231,37 @@ b2Fixture* World::createFixture(b2Body* body, const b2FixtureDef& def) {
         engine::log("physics: fixture not created, too far from its body's origin for its size");
         return nullptr;
     }
-    return body->CreateFixture(&def);
+    b2Fixture* f = body->CreateFixture(&def);
+    if (BodyRecord* r = record(body); f && r) {
+        const bool moving = body->GetType() != b2_staticBody;
+        ++r->fixtures;
+        ++fixtures_;
+        if (moving) {
+            ++r->movingFixtures;
+            ++movingFixtures_;
+        }
+    }
+    return f;
+}
+
+void World::destroyFixture(b2Fixture* fixture) {
+    if (!fixture) return;
+    if (isLocked()) {
+        engine::log("physics: fixture not destroyed inside a world step");
+        return;
+    }
+    b2Body* body = fixture->GetBody();
+    if (BodyRecord* r = record(body)) uncountFixtures(r, 1, r->movingFixtures > 0 ? 1 : 0);
+    body->DestroyFixture(fixture);
+}
+
+void World::uncountFixtures(BodyRecord* r, int fixtures, int moving) {
+    fixtures = std::min(fixtures, r->fixtures);
+    moving = std::min(moving, r->movingFixtures);
+    r->fixtures -= fixtures;
+    r->movingFixtures -= moving;
+    fixtures_ -= fixtures;
+    movingFixtures_ -= moving;
 }
 
 b2Joint* World::createJoint(const b2JointDef& def) {
@@ -319,6 +354,7 @@ void World::destroyBodyNow(b2Body* body) {
     }
     detachFromControllers(body);  // also bodies without fixtures, which get no fixture goodbye
     BodyRecord* r = record(body);
+    if (r) uncountFixtures(r, r->fixtures, r->movingFixtures);
     body->GetUserData().pointer = 0;
     world_.DestroyBody(body);  // the remaining joints say goodbye here
     delete r;

@@ -53,6 +53,8 @@ class World {
     b2Body* createBody(const b2BodyDef& def);
     // Null, with a log line, for a bad fixture definition, a missing shape, or a locked world.
     b2Fixture* createFixture(b2Body* body, const b2FixtureDef& def);
+    // Refused, with a log line, inside a step.
+    void destroyFixture(b2Fixture* fixture);
     // Null, with a log line, for missing or equal bodies, non-finite numbers, a gear joint not driven by two
     // revolute or prismatic joints, a pulley ratio of 0, or a locked world.
     b2Joint* createJoint(const b2JointDef& def);
@@ -80,6 +82,11 @@ class World {
 
     int bodyCount() const { return world_.GetBodyCount(); }
     int jointCount() const { return world_.GetJointCount(); }
+    // The fixtures made through this wrapper that still exist, and of those the ones made on a moving
+    // (dynamic or kinematic) body: what the level's caps on shapes count, without walking the world. A body
+    // whose type changes later keeps being counted as it was when each fixture was made.
+    int fixtureCount() const { return fixtures_; }
+    int movingFixtureCount() const { return movingFixtures_; }
 
   private:
     class Goodbye : public b2DestructionListener {
@@ -99,6 +106,7 @@ class World {
     void destroyJointNow(b2Joint* joint);
     void destroyGearsOn(b2Joint* joint);
     void runDeferred();
+    void uncountFixtures(BodyRecord* r, int fixtures, int moving);
 
     // Declared before the world so that they outlive it: filled by the destructor.
     std::vector<std::unique_ptr<BodyRecord>> dying_;
@@ -112,6 +120,8 @@ class World {
     std::unordered_set<b2Joint*> pendingJoints_;
     bool stepping_ = false;
     int holds_ = 0;
+    int fixtures_ = 0;
+    int movingFixtures_ = 0;
 };
 
 }  // namespace physics

@@ -70,7 +70,7 @@ void Enemy::makeSpriteAndBody(const char* boxName, const char* frame) {
         engine::log("level %02d: enemy \"%s\" has no shape; it gets a square of %.0f points", level->number,
                     boxName, kFallbackSide);
         while (b2Fixture* f = b->GetFixtureList())
-            b->DestroyFixture(f);
+            level->world->destroyFixture(f);
         b2PolygonShape square;
         const float h = kFallbackSide / 2 / PTM_RATIO;
         if (physics::makeBox(h, h, b2Vec2(0, 0), 0, square)) {

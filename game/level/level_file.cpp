@@ -507,12 +507,7 @@ b2Body* buildBody(physics::World& world, const BodyDesc& d, const LevelUnits& un
     // step.
     const bool moving = d.type != 0;
     const int bodyCap = moving ? kMaxFixturesPerMovingBody : kMaxFixturesPerBody;
-    int inWorld = 0, movingInWorld = 0;
-    for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
-        for (const b2Fixture* fx = b->GetFixtureList(); fx; fx = fx->GetNext()) {
-            ++inWorld;
-            if (b->GetType() != b2_staticBody) ++movingInWorld;
-        }
+    int inWorld = world.fixtureCount(), movingInWorld = world.movingFixtureCount();
     int made = 0, overCap = 0;
     int capMet = 0;  // the first cap met: 1 the body's, 2 the level's, 3 the level's on moving bodies
     auto make = [&](const b2Shape& shape) {

@@ -33,8 +33,9 @@ void giveShapelessStarADisc(physics::World& world, b2Body* body, const engine::S
         const b2Shape* s = f->GetShape();
         if (s->GetType() != b2Shape::e_circle || s->m_radius > 0) return;
     }
+    if (world.isLocked()) return;  // fixtures cannot be swapped inside a step
     while (b2Fixture* f = body->GetFixtureList())
-        body->DestroyFixture(f);
+        world.destroyFixture(f);
     float radius = kDefaultRadius;
     if (sprite) {
         const engine::Size size = sprite->getContentSize();

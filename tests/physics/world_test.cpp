@@ -87,6 +87,52 @@ TEST(World, ChangesAskedForInsideAStepHappenAfterIt) {
     w.step(1.0f / 60, 8, 3);
 }
 
+// The level's caps on shapes read these tallies instead of walking the world, so every way a fixture goes
+// must take it off, by the type its body had when the fixture was made.
+TEST(World, FixtureTalliesFollowEveryWayAFixtureComesAndGoes) {
+    physics::World w(b2Vec2(0, -10));
+    auto tallies = [&] { return std::pair(w.fixtureCount(), w.movingFixtureCount()); };
+    b2Body* floor = makeBox(w, b2_staticBody, {0, 0}, 5, 0.5f);
+    b2Body* box = makeBox(w, b2_dynamicBody, {0, 2});
+    b2Body* other = makeBox(w, b2_kinematicBody, {3, 2});
+    b2PolygonShape extra;
+    ASSERT_TRUE(physics::makeBox(0.2f, 0.2f, {0.3f, 0}, 0, extra));
+    b2FixtureDef fd;
+    fd.shape = &extra;
+    fd.density = 1;
+    w.createFixture(box, fd);
+    EXPECT_EQ(tallies(), std::pair(4, 3));
+
+    // A static body turned dynamic keeps counting as static for the fixtures it already had.
+    floor->SetType(b2_dynamicBody);
+    EXPECT_EQ(tallies(), std::pair(4, 3));
+    w.destroyFixture(box->GetFixtureList());
+    EXPECT_EQ(tallies(), std::pair(3, 2));
+    w.destroyBody(floor);
+    EXPECT_EQ(tallies(), std::pair(2, 2));
+
+    // Destroyed inside a step: gone from the tallies once it is really gone.
+    struct Killer : b2ContactListener {
+        physics::World* world;
+        b2Body* victim;
+        void BeginContact(b2Contact*) override { world->destroyBody(victim); }
+    };
+    makeBox(w, b2_staticBody, {0, 0}, 5, 0.5f);
+    Killer killer;
+    killer.world = &w;
+    killer.victim = box;
+    w.setContactListener(&killer);
+    for (int i = 0; i < 120 && w.bodyCount() == 3; ++i)
+        w.step(1.0f / 60, 8, 3);
+    w.setContactListener(nullptr);
+    EXPECT_EQ(w.bodyCount(), 2);
+    EXPECT_EQ(tallies(), std::pair(2, 1));
+
+    // A fixture cannot go inside a step; one destroyed behind the wrapper's back still leaves the tallies.
+    w->DestroyBody(other);
+    EXPECT_EQ(tallies(), std::pair(1, 0));
+}
+
 TEST(World, DefinitionsWithBadNumbersAreRefused) {
     physics::World w(b2Vec2(0, -10));
     engine::LogCapture log;
