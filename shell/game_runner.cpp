@@ -230,14 +230,15 @@ bool GameRunner::startScene() {
     // the menus register it, the loading scene.
     app_ = std::make_unique<AppDelegate>();
     bool gameHasScenes = true;
+    const bool straightIntoALevel = !options_.levelFile.empty() || options_.level != 0;
     {
         engine::LogCapture launchLog;
-        app_->applicationDidFinishLaunching();
+        app_->applicationDidFinishLaunching(!straightIntoALevel);
         gameHasScenes = !launchLog.contains("No loading scene to run");
     }
     Game::sharedGame()->gameMode = options_.mode == GameMode::Time ? 1 : 0;
 
-    if (!options_.levelFile.empty() || options_.level != 0) return startLevel();
+    if (straightIntoALevel) return startLevel();
     if (gameHasScenes && !options_.demo) {
         stats_.scene = "game";
         return true;

@@ -41,7 +41,7 @@ int AppDelegate::framesPerSecondFor(bool oldSystem, int dpi, bool tab4, bool des
     return (oldSystem || dpi < 220 || tab4) ? 30 : 60;
 }
 
-bool AppDelegate::applicationDidFinishLaunching() {
+bool AppDelegate::applicationDidFinishLaunching(bool runLoadingScene) {
     engine::log("TUMBO VERSION %s", Game::kVersion);
     engine::Stage& stage = engine::Stage::instance();
     const engine::Size frame = stage.getFrameSize();
@@ -85,7 +85,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     game->loadFromLocal();
 
-    if (loadingFactory()) {
+    if (!runLoadingScene) {
+        // What the loading scene would have set up for the scenes after it.
+        game->applyLanguageFonts();
+        engine::log("Loading scene skipped: the run starts in a level");
+    } else if (loadingFactory()) {
         stage.runWithScene(loadingFactory()());
     } else {
         engine::log("No loading scene to run");

@@ -19,8 +19,10 @@ class AppDelegate {
     static void setLoadingSceneFactory(SceneFactory f);
     static void setMainMenuSceneFactory(SceneFactory f);
 
-    // The view's frame size (and DPI through the platform) must be set before this.
-    bool applicationDidFinishLaunching();
+    // The view's frame size (and DPI through the platform) must be set before this. A run that goes
+    // straight into a level (the desktop's --level) shows no loading scene: it would be replaced before its
+    // first frame, and building it costs its picture's decode.
+    bool applicationDidFinishLaunching(bool runLoadingScene = true);
     // Called once by the loading scene, 0.1 s after it is built.
     static void startApp();
     void applicationDidEnterBackground();

@@ -1,4 +1,5 @@
 #include "game/app/app_delegate.h"
+#include "engine/font_atlas.h"
 #include "engine/scene.h"
 #include "game_fixture.h"
 
@@ -118,6 +119,24 @@ TEST_F(AppDelegateTest, LaunchSetsSearchPathsLoadsProgressAndRunsTheLoadingScene
     EXPECT_EQ(engine::Stage::instance().getRunningScene(), menu.get());
     EXPECT_TRUE(audio->isEffectPreloaded("star.ogg"));
     EXPECT_TRUE(host.called("NativeUtils.loadAchievements"));
+}
+
+// A run that starts in a level skips the loading scene but keeps what it set up: the language's fonts.
+TEST_F(AppDelegateTest, StraightIntoALevelTheLoadingSceneIsNotBuiltButTheFontsAreSet) {
+    store().setIntegerForKey("currentLevel", 7);
+    int built = 0;
+    AppDelegate::setLoadingSceneFactory([&] {
+        ++built;
+        return engine::make<engine::Scene>();
+    });
+    engine::FontAtlasCache::instance().setDefaultFonts({});
+    engine::Stage::instance().setFrameSize(engine::Size(1280, 720));
+    ASSERT_TRUE(app.applicationDidFinishLaunching(/*runLoadingScene=*/false));
+    engine::Stage::instance().tick(0.016f);
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(engine::Stage::instance().getRunningScene(), nullptr);
+    EXPECT_EQ(game()->currentLevel, 7);
+    EXPECT_FALSE(engine::FontAtlasCache::instance().getDefaultFonts().empty());
 }
 
 TEST_F(AppDelegateTest, BackgroundSavesAndPausesAndALevelStaysPaused) {
