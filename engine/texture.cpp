@@ -194,6 +194,18 @@ bool Texture::initWithImage(const Image& image, PixelFormat format) {
     return true;
 }
 
+bool Texture::initWithImage(Image&& image, PixelFormat format) {
+    if (image.empty()) return false;
+    const int w = image.getWidth(), h = image.getHeight();
+    std::vector<uint8_t> px = std::move(image.getData());
+    image = Image();
+    if (px.size() != size_t(w) * h * 4) return false;
+    // convert() reads each pixel before writing it, so the image's own buffer becomes the kept pixels.
+    pixels_ = std::move(px);
+    init(nullptr, w, h, format, true);
+    return true;
+}
+
 bool Texture::initWithData(const uint8_t* rgba, int width, int height, PixelFormat format) {
     if (!rgba || width <= 0 || height <= 0) return false;
     init(rgba, width, height, format, false);
@@ -206,7 +218,11 @@ void Texture::init(const uint8_t* rgba, int width, int height, PixelFormat forma
     format_ = format;
     sizeOnly_ = false;
     const size_t n = size_t(width) * height;
-    pixels_.resize(n * 4);
+    if (!rgba) {
+        rgba = pixels_.data();  // the pixels were handed over: converted where they lie
+    } else {
+        pixels_.resize(n * 4);
+    }
     packed_.resize(packedSize(format, n));
     uint8_t* packed = packed_.empty() ? nullptr : packed_.data();
     if (straight)

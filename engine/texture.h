@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -32,6 +33,9 @@ class Texture : public RefCounted {
     // current GL context the pixels are kept and uploaded on first use. False for an empty image.
     bool initWithImage(const Image& image, PixelFormat format);
     bool initWithImage(const Image& image) { return initWithImage(image, getDefaultPixelFormat()); }
+    // The same, taking the image's pixels over (converted in place): a freshly decoded atlas is not copied.
+    bool initWithImage(Image&& image, PixelFormat format);
+    bool initWithImage(Image&& image) { return initWithImage(std::move(image), getDefaultPixelFormat()); }
     // Raw premultiplied RGBA8888 pixels, top row first.
     bool initWithData(const uint8_t* rgba, int width, int height, PixelFormat format);
     // A texture that knows only its size: for runs that never draw (see TextureCache::setDecodeImages),
@@ -66,6 +70,7 @@ class Texture : public RefCounted {
 
   private:
     static unsigned sContextGeneration_;
+    // With rgba null the pixels already kept (handed over by an image) are converted in place.
     void init(const uint8_t* rgba, int width, int height, PixelFormat format, bool straight);
     void upload();
     void applyParams();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
@@ -88,7 +89,7 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
     }
     Ptr<Texture> tex = make<Texture>();
     tex->setKey(name);
-    if (!tex->initWithImage(image)) {
+    if (!tex->initWithImage(std::move(image))) {
         failed_.insert(name);
         log("TextureCache: empty image \"%s\"", name.c_str());
         return nullptr;

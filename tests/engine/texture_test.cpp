@@ -176,6 +176,15 @@ TEST_F(TextureTest, EveryChannelValueAtEveryAlphaConvertsByTheFormatsRule) {
     }
     for (PixelFormat f : {PixelFormat::RGBA8888, PixelFormat::RGBA4444, PixelFormat::RGB5A1,
                           PixelFormat::RGB565, PixelFormat::A8}) {
+        {
+            // An image handed over converts in its own buffer to what a copied one gives.
+            Texture copied, moved;
+            Image handed = img;
+            ASSERT_TRUE(copied.initWithImage(img, f));
+            ASSERT_TRUE(moved.initWithImage(std::move(handed), f));
+            EXPECT_TRUE(moved.getPixels() == copied.getPixels()) << pixelFormatName(f);
+            EXPECT_TRUE(handed.empty());
+        }
         for (bool straight : {true, false}) {
             Texture t;
             ASSERT_TRUE(straight ? t.initWithImage(img, f)
