@@ -397,6 +397,18 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
                 s.r /= f;
             }
         }
+        // Level 26 shows its pool as two mirrored halves (its script flips a second copy of the picture
+        // beside the first): the picture is the pool's left half, with no margin at the seam.
+        const bool halved = n == 26 && name == "water1";
+        double seam = 0;
+        if (halved) {
+            for (const Shape& s : a->shapes)
+                for (const Pt& p : s.pts)
+                    seam = std::max(seam, p.x / 2);
+            for (Shape& s : a->shapes)
+                for (Pt& p : s.pts)
+                    p.x = std::min(p.x, seam);
+        }
         a->style = styleFor(frame);
         a->color = colorFor(a->style, frame);
         a->waves = a->style == kWater && hasPrefix(name, "water") && !a->shapes.empty();
@@ -411,6 +423,7 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
             a->oy = (1 - num(e, "dy")) * a->h;
         } else {
             fitPicture(*a, num(e, "dx"), num(e, "dy"), longLen, path);
+            if (halved && seam > 0) a->w = int(std::ceil(seam));
         }
         out.push_back(a);
     };
