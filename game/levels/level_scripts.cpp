@@ -37,7 +37,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_14>,
     &make<Level_15>,
     // volume 2, the mountains
-    nullptr,
+    &make<Level_16>,
     nullptr,
     nullptr,
     nullptr,

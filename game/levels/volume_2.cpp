@@ -37,6 +37,18 @@ namespace {
 
 // ---------- level 16 ----------
 
+Level_16::Level_16(int number, const std::string& file) : Level(number, file) {
+    createBody("land1");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood2");
+    createSpriteAndBody("wood3");
+    createSpriteAndBody("stumb1");
+    createSpriteAndBody("stumb2");
+    createBeam("beam1");
+    createRollBox("roll1");
+    createJoints();
+}
+
 // ---------- level 17 ----------
 
 // ---------- level 18 ----------

@@ -8,6 +8,11 @@
 
 // ---------- level 16 ----------
 
+class Level_16 : public Level {
+  public:
+    explicit Level_16(int number, const std::string& file = {});
+};
+
 // ---------- level 17 ----------
 
 // ---------- level 18 ----------
