@@ -30,9 +30,26 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::create(int width, int he
     return ctx;
 }
 
+std::future<std::unique_ptr<EglHeadlessContext>> EglHeadlessContext::createInBackground(int width,
+                                                                                        int height) {
+    // The environment is set here, on the caller's thread: changing it while other threads read it is not
+    // safe.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    return std::async(std::launch::async, [width, height] {
+        std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
+        ctx->quiet_ = true;
+        ctx->init(width, height);
+        if (ctx->display_)
+            eglMakeCurrent(static_cast<EGLDisplay>(ctx->display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                           EGL_NO_CONTEXT);
+        ctx->quiet_ = false;
+        return ctx;
+    });
+}
+
 bool EglHeadlessContext::fail(const std::string& why) {
     error_ = "headless GL context: " + why;
-    log("%s", error_.c_str());
+    if (!quiet_) log("%s", error_.c_str());
     valid_ = false;
     return false;
 }

@@ -2,6 +2,7 @@
 // A display-less GL context: EGL's surfaceless platform on Mesa (llvmpipe) rendering into an offscreen
 // framebuffer with colour and stencil. Pixels do not depend on LP_NUM_THREADS, so goldens are stable.
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,10 @@ class EglHeadlessContext : public GLContext {
   public:
     // Never throws: check isValid() and getError() afterwards.
     static std::unique_ptr<EglHeadlessContext> create(int width, int height);
+    // The same on a thread of its own, since starting the driver takes a while and needs nothing of the
+    // game: the context comes back current on no thread (make it current where it is used) and logs
+    // nothing (its error is for the caller to report).
+    static std::future<std::unique_ptr<EglHeadlessContext>> createInBackground(int width, int height);
     ~EglHeadlessContext() override;
 
     bool makeCurrent() override;
@@ -36,6 +41,7 @@ class EglHeadlessContext : public GLContext {
     unsigned fbo_ = 0, colorRb_ = 0, stencilRb_ = 0;
     int width_ = 0, height_ = 0;
     bool valid_ = false;
+    bool quiet_ = false;
     std::string error_;
 };
 

@@ -174,7 +174,7 @@ bool Texture::getCompressedImagesHavePremultipliedAlpha() {
     return gCompressedPremultiplied;
 }
 
-unsigned Texture::sContextGeneration_ = 1;
+std::atomic<unsigned> Texture::sContextGeneration_ = 1;
 void Texture::contextChanged() {
     ++sContextGeneration_;
 }

@@ -2,6 +2,7 @@
 // A GL texture made from an image. Pixels are premultiplied on load and converted to the pixel format
 // that is the default when the texture is made (RGBA4444 and friends save memory on small devices).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -69,7 +70,8 @@ class Texture : public RefCounted {
     static void contextChanged();
 
   private:
-    static unsigned sContextGeneration_;
+    // A context may be made on another thread while textures are being made here.
+    static std::atomic<unsigned> sContextGeneration_;
     // With rgba null the pixels already kept (handed over by an image) are converted in place.
     void init(const uint8_t* rgba, int width, int height, PixelFormat format, bool straight);
     void upload();

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -500,11 +501,22 @@ int GameRunner::runHeadless() {
     stage.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::NoBorder);
     stage.setDPI(DesktopPlatform::kDesktopDpi);
 
-    if (options_.noDraw) {
+    // The driver starts on a thread of its own while the game starts and builds its first scene, which
+    // needs no GL: textures keep their pixels until their first draw.
+    std::future<std::unique_ptr<engine::EglHeadlessContext>> pendingContext;
+    if (options_.noDraw)
         engine::log("headless: --no-draw: no GL, no pictures; physics, objects and sound bookkeeping only");
-    } else {
-        auto ctx = engine::EglHeadlessContext::create(width, height);
-        if (ctx && ctx->isValid()) {
+    else
+        pendingContext = engine::EglHeadlessContext::createInBackground(width, height);
+    if (!startScene()) return 1;
+
+    if (pendingContext.valid()) {
+        std::unique_ptr<engine::EglHeadlessContext> ctx = pendingContext.get();
+        const std::string why = !ctx                  ? std::string("no EGL")
+                                : !ctx->isValid()     ? ctx->getError()
+                                : !ctx->makeCurrent() ? std::string("its context cannot be made current here")
+                                                      : std::string();
+        if (why.empty()) {
             renderer_ = std::make_unique<engine::Renderer>();
             if (renderer_->init(ctx.get())) {
                 renderer_->setViewport(0, 0, width, height);
@@ -515,13 +527,11 @@ int GameRunner::runHeadless() {
             }
             headlessContext_ = std::move(ctx);
         } else {
-            std::string why = ctx ? ctx->getError() : std::string("no EGL");
             if (!options_.screenshot.empty() || options_.screenshotEvery > 0)
                 return fail("cannot draw headless (" + why + "), so no screenshot can be taken"), 1;
             engine::log("headless: no GL (%s); running without drawing", why.c_str());
         }
     }
-    if (!startScene()) return 1;
     // The launch sets the design size from the frame size (1024 wide, the height by the aspect ratio).
     if (renderer_) renderer_->setDesignSize(stage.getWinSize());
 

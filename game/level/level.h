@@ -268,6 +268,10 @@ class Level : public engine::Layer {
     // The background picture is centred (and lowered by this many points) instead of scrolling.
     virtual bool centresBackground() const { return false; }
     virtual float backgroundDrop() const { return 0; }
+    // The factory's machines: a conveyor belt's horizontal scale (its picture repeats every 118 points of
+    // it), and whether a hammer landing at x (points) is heard.
+    virtual float beltScaleX() const { return 1.355f; }
+    virtual bool hammerHeardAt(float /*x*/) const { return true; }
     // ===== end of a level's own rules =====
 
     // ===== play: the per-frame loop and camera (level_loop.cpp), win, loss, checkpoints and score

@@ -41,18 +41,6 @@ Graviton* Level::createGraviton(const std::string& name) {
 Laser* Level::createLaser(const std::string& name, Presser*) {
     return notInThisBuild<Laser>(number, "Laser", name);
 }
-Conveer* Level::createConveer(const std::string& name, Presser*) {
-    return notInThisBuild<Conveer>(number, "Conveer", name);
-}
-Lift* Level::createLift(const std::string& name, Presser*) {
-    return notInThisBuild<Lift>(number, "Lift", name);
-}
-Hammer* Level::createHammer(const std::string& name, Presser*) {
-    return notInThisBuild<Hammer>(number, "Hammer", name);
-}
-Trolley* Level::createTrolley(const std::string& name, Presser*) {
-    return notInThisBuild<Trolley>(number, "Trolley", name);
-}
 LaserWheel* Level::createLaserWheel(const std::string& name, Presser*) {
     return notInThisBuild<LaserWheel>(number, "LaserWheel", name);
 }
