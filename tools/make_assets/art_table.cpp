@@ -95,7 +95,7 @@ std::vector<ArtRow> buildTable() {
     add("Level", "pressPatch", "", 96, 16, Paint::PressPatch);
     add("Level", "pressBase", "", 128, 32, Paint::PressBase);
     add("Level", "steelPlank", "", 192, 24, Paint::SteelPlank);  // trolleys and planks (steel landing sound)
-    add("Level", "conveer", "", 512, 24, Paint::Belt);           // conveyor belt, wraps every 64 points
+    add("Level", "conveer", "", 512, 24, Paint::Belt);           // conveyor belt, repeats every 118 points
     add("Level", "conveerWheel", "", 24, 24, Paint::Wheel, 0);
     add("Level", "smallWheel", "", 48, 48, Paint::Wheel, 1);
     add("Level", "bigWheel", "", 96, 96, Paint::Wheel, 2);

@@ -1181,7 +1181,8 @@ void paintFrame(cairo_t* cr, const ArtRow& row, int n) {
         case Paint::Belt:
             roundedRect(cr, 1.5, 1.5, W - 3, H - 3, H / 2 - 2);
             fillAndOutline(cr, hexColor(0x424242));
-            for (double x = 8; x < W; x += 16)
+            // Seven ribs to every 118 points: the conveyor wraps its belt by that length, unseen.
+            for (double x = 8; x < W; x += 118.0 / 7)
                 line(cr, x, 6, x + 8, H - 6, hexColor(0x757575), 3);
             break;
         case Paint::Wheel:
