@@ -413,6 +413,30 @@ TEST_F(Machines, AConveyorPushesOnlyWhatIsSlowerThanItsBelt) {
     }
 }
 
+// A level whose script stretches its belts and hears its hammers only left of x = -512.
+class StretchedFactory : public Level {
+  public:
+    explicit StretchedFactory(const std::string& file) : Level(37, file) {}
+    float beltScaleX() const override { return 1.6f; }
+    bool hammerHeardAt(float x) const override { return x < -512; }
+};
+
+TEST_F(Machines, ALevelsScriptStretchesItsBeltsAndSilencesItsHammers) {
+    level = engine::make<StretchedFactory>(TUMBO_FIXTURE_DIR "/levels/machines.xml");
+    Conveer* conv = level->createConveer("conv1", nullptr);
+    Hammer* hammer = level->createHammer("hammer0", nullptr);
+    ASSERT_TRUE(conv && hammer);
+    level->createJoints();
+    EXPECT_FLOAT_EQ(conv->belt->getScaleX(), 1.6f);
+    EXPECT_FLOAT_EQ(conv->belt->getScaleY(), 1.355f);
+    EXPECT_NEAR(conv->period, 1.6f * 118, 1e-3);
+    // The hammer stands right of -512: it lands unheard.
+    float lowest = 1e9f;
+    frames(2 * 60, [&] { lowest = std::min(lowest, hammer->body->GetPosition().y); });
+    EXPECT_LT(lowest, hammer->bottom);
+    EXPECT_EQ(landings(), 0);
+}
+
 // ---------- loop effects ----------
 
 TEST_F(Machines, LoopEffectsRunWhileHeardAndStopWithTheLevelsEndOrTheMachine) {
