@@ -4,8 +4,10 @@
 
 #include "game/levels/volume_2.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/stage.h"
 #include "game/actors/ninja_box.h"
@@ -77,8 +79,88 @@ bool Level_24::mayCrush(const LiveObject&) const {
 
 // ---------- level 26 ----------
 
+namespace {
+
+// Keeps a swinging plank going: passing the bottom of its swing it is given its full speed again, in the
+// way it is going.
+void kickAtBottom(b2Body* plank, float bottomX) {
+    if (!plank || plank->GetType() == b2_staticBody) return;
+    if (std::fabs(plank->GetPosition().x - bottomX) >= 0.5f) return;
+    plank->SetAwake(true);
+    plank->SetLinearVelocity(b2Vec2(plank->GetLinearVelocity().x > 0 ? 6.44f : -6.44f, 0));
+}
+
+void setMovingBody(b2Body* body, float vx) {
+    if (!body || body->GetType() == b2_staticBody) return;
+    body->SetAwake(true);
+    body->SetLinearVelocity(b2Vec2(vx, 0));
+}
+
+}  // namespace
+
 Level_26::Level_26(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    addAtlases({"Level_26w"});
+    createBody("land1");
+    createBody("land2");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood2");
+    createBody("wood2a");
+    createSpriteAndBody("wood3");
+    createBody("wood3a");
+    createSpriteAndBody("wood4");
+    createBody("wood4a");
+    Button* button1 = createButton("button1");
+    createPlatform("hide1", button1);
+    createPlatform("hide2", button1);
+    createDoor("door1", createButton("button3"));
+    button4 = createButton("button4");
+    createDoor("door2", button4);
+    plank1 = createSpriteAndBody("plank1");
+    plank2 = createSpriteWithGraphicsAndBody("plank2", "plank1");
+    createSpriteAndBody("nail1");
+    createSpriteWithGraphicsAndBody("nail2", "nail1");
+    createSpriteAndBody("stumb1");
+    createWater("water1", 0);
+    // The pool's right half: the same water again, its picture mirrored beside the first.
+    if (Water* mirror = createWater("water1", 0.0001f); mirror && mirror->sprite) {
+        engine::Sprite* s = mirror->sprite;
+        s->setPositionX(s->getPositionX() + 2 * s->getBoundingBox().size.width);
+        s->setScaleX(-s->getScaleX());
+        if (mirror->waves) {
+            mirror->waves->setPositionX(s->getPositionX());
+            mirror->waves->setScaleX(-mirror->waves->getScaleX());
+        }
+    }
+    for (int i = 1; i <= 4; ++i)
+        createSpriteWithGraphics(numbered("laminaria%d", i), "laminaria", false);
+    for (const char* name : {"wood2Back", "wood3Back", "wood4Back", "waterHide1", "waterHide2"})
+        createSprite(name);
+    createJoints();
+    setMovingBody(plank1, -6.44f);
+    setMovingBody(plank2, 6.44f);
+    ninja1 = createNinjaBox("ninja1");
+}
+
+void Level_26::update(float dt) {
+    Level::update(dt);
+    kickAtBottom(plank1, 3.9f);
+    kickAtBottom(plank2, 24.367f);
+    // The ninja comes back until the ledge's button is pressed; a new one is worth nothing.
+    if (ninja1 && !ninja1->alive && !(button4 && button4->pressed)) {
+        if (NinjaBox* fresh = createNinjaBox("ninja1")) {
+            ninja1 = fresh;
+            ninja1->score = 0;
+        }
+        reset = false;
+    } else if (reset) {
+        return;
+    }
+    // Out of its mound, the ninja touches everything again.
+    if (ninja1 && ninja1->body && ninja1->sprite && ninja1->sprite->getPositionX() > ninja1->x1) {
+        engine::log("we reset nj1 collide!!!");
+        ResetCollide(ninja1->body);
+        reset = true;
+    }
 }
 
 // ---------- level 27 ----------

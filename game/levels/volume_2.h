@@ -43,8 +43,16 @@ class Level_24 : public Level {
 class Level_26 : public Level {
   public:
     explicit Level_26(int number, const std::string& file = {});
+    void update(float dt) override;
     // The mirrored second pool (with its faint current) cuts no land; the first one cuts twice its width.
     float landCutWidth(float current) const override { return current != 0 ? 0 : 2; }
+
+  private:
+    Button* button4 = nullptr;
+    b2Body* plank1 = nullptr;
+    b2Body* plank2 = nullptr;
+    NinjaBox* ninja1 = nullptr;
+    bool reset = false;  // the ninja's collisions were just restored: the next frame leaves it alone
 };
 
 // ---------- level 27 ----------
