@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/gl_test_util.h"
 #include "engine/clipping_node.h"
 #include "engine/log.h"
 #include "game/mechanisms/button.h"
@@ -331,6 +332,28 @@ TEST_F(Machines, AConveyorIsBuiltFromItsElementAndItsLandsBody) {
     ASSERT_NE(window->getStencil(), nullptr);
     EXPECT_FLOAT_EQ(window->getStencil()->getPositionX(), 1.6f * 1200);
     EXPECT_FLOAT_EQ(window->getStencil()->getPositionY(), conv->belt->getPositionY() - 50);
+}
+
+TEST_F(Machines, TheBeltIsSeenOnlyThroughItsWindow) {
+    testutil::HeadlessGL gl(1024, 576);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    load();
+    Conveer* conv = level->createConveer("conv1", nullptr);
+    ASSERT_NE(conv, nullptr);
+    stage(level.get());
+    // The belt picture reaches from about 1893 to 2587 points; its window from 1920 to 2560. Nothing else
+    // is drawn at the points looked at (the rolls and wheels stand apart from them).
+    level->setPosition(-1800, 0);
+    const engine::Image img = gl.render(*level->getParent());
+    ASSERT_FALSE(img.empty());
+    auto brightness = [&](float levelX, float y) {
+        const uint8_t* p = img.pixel(int(levelX - 1800), img.getHeight() - 1 - int(y));
+        return std::max({p[0], p[1], p[2]});
+    };
+    const float beltY = conv->belt->getPositionY();
+    EXPECT_GT(brightness(2100, beltY + 2), 40) << "the belt, inside its window";
+    EXPECT_LT(brightness(1910, beltY + 2), 20) << "the belt's left end, cut off by the window";
+    EXPECT_LT(brightness(2100, beltY + 60), 20) << "above the window";
 }
 
 TEST_F(Machines, TheBeltNeverLeavesItsPeriod) {
