@@ -38,7 +38,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_15>,
     // volume 2, the mountains
     &make<Level_16>,
-    nullptr,
+    &make<Level_17>,
     nullptr,
     nullptr,
     nullptr,

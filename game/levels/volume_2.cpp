@@ -53,6 +53,50 @@ Level_16::Level_16(int number, const std::string& file) : Level(number, file) {
 
 // ---------- level 17 ----------
 
+namespace {
+
+// The slot the saw runs in, drawn along the ground.
+void placeSlotLine(Level& level, float widthShare) {
+    if (engine::Sprite* line = level.createSprite("line")) {
+        const float csf = engine::Stage::instance().getContentScaleFactor();
+        line->setScaleX(csf * widthShare);
+        line->setScaleY(csf * 0.75f);
+    }
+}
+
+}  // namespace
+
+Level_17::Level_17(int number, const std::string& file) : Level(number, file) {
+    addAtlases({"Level_17w"});
+    createBody("land1");
+    createBody("land2");
+    for (int i = 1; i <= 4; ++i)
+        createSpriteAndBody(numbered("wood%d", i));
+    roll1 = createRollBox("roll1");
+    roll2 = createRollBox("roll2");
+    createBlade("blade1");
+    createSpriteAndBody("stumb1");
+    createWater("water1", 0);
+    placeSlotLine(*this, 2239.0f / 2048);
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createSprite("laminaria");
+    createJoints();
+}
+
+void Level_17::update(float dt) {
+    Level::update(dt);
+    // Both roll boxes killed with no jump between the two deaths.
+    if (achGiven || !roll1 || !roll2) return;
+    const bool dead1 = !roll1->alive, dead2 = !roll2->alive;
+    Game* game = Game::sharedGame();
+    if (storedJumps == 0 && dead1 != dead2) storedJumps = game->levelJumps;
+    if (dead1 && dead2 && game->levelJumps == storedJumps) {
+        game->giveAchievement(17, false);
+        achGiven = true;
+    }
+}
+
 // ---------- level 18 ----------
 
 // ---------- level 19 ----------

@@ -15,6 +15,18 @@ class Level_16 : public Level {
 
 // ---------- level 17 ----------
 
+class Level_17 : public Level {
+  public:
+    explicit Level_17(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    RollBox* roll1 = nullptr;
+    RollBox* roll2 = nullptr;
+    int storedJumps = 0;  // the game's jump count when the first roll box died
+    bool achGiven = false;
+};
+
 // ---------- level 18 ----------
 
 // ---------- level 19 ----------
