@@ -1,7 +1,14 @@
 #include "engine/texture_cache.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +43,143 @@ bool pngSize(const std::string& bytes, int& width, int& height) {
 }
 }  // namespace
 
+// Worker threads that read and decode images ahead of need. A job is taken by whoever gets to it first:
+// a worker, or the cache's thread when it needs the image before any worker has started on it.
+struct TextureCache::Prefetch {
+    struct Job {
+        std::string path;
+        Image image;
+        std::string error;  // empty when decoded
+        enum class State { Waiting, Running, Done } state = State::Waiting;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Job>> queue;            // waiting, in the order asked
+    std::map<std::string, std::shared_ptr<Job>> jobs;  // every job not yet claimed, by image name
+    std::vector<std::thread> workers;
+    bool stopping = false;
+
+    ~Prefetch() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+    }
+
+    static void run(Job& job) {
+        std::ifstream in(job.path, std::ios::binary);
+        std::ostringstream bytes;
+        if (in) bytes << in.rdbuf();
+        if (!in)
+            job.error = "read failed";
+        else if (!job.image.initWithPngData(bytes.str(), &job.error) && job.error.empty())
+            job.error = "not a PNG";
+    }
+
+    void work() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (stopping) return;
+                job = queue.front();
+                queue.pop_front();
+                job->state = Job::State::Running;
+            }
+            run(*job);
+            {
+                std::lock_guard lock(mutex);
+                job->state = Job::State::Done;
+            }
+            changed.notify_all();
+        }
+    }
+
+    void add(const std::string& name, const std::string& path) {
+        {
+            std::lock_guard lock(mutex);
+            if (jobs.count(name)) return;
+            auto job = std::make_shared<Job>();
+            job->path = path;
+            jobs[name] = job;
+            queue.push_back(job);
+            // Decoding is the work; a thread per core beside the game's, two at the least, four at most.
+            const size_t wanted = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1;
+            if (workers.size() < std::min(wanted, jobs.size())) workers.emplace_back([this] { work(); });
+        }
+        changed.notify_one();
+    }
+
+    // Drops decoded images that nobody claimed and that are not among `keep`.
+    void dropUnclaimed(const std::set<std::string>& keep) {
+        std::lock_guard lock(mutex);
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            if (it->second->state == Job::State::Done && !keep.count(it->first))
+                it = jobs.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    // The job of the image, taken off the list; decoded here when no worker has started it. Null when the
+    // image was never asked for.
+    std::shared_ptr<Job> claim(const std::string& name) {
+        std::unique_lock lock(mutex);
+        auto it = jobs.find(name);
+        if (it == jobs.end()) return nullptr;
+        std::shared_ptr<Job> job = it->second;
+        jobs.erase(it);
+        if (job->state == Job::State::Waiting) {
+            queue.erase(std::find(queue.begin(), queue.end(), job));
+            job->state = Job::State::Running;
+            lock.unlock();
+            run(*job);
+            return job;
+        }
+        changed.wait(lock, [&] { return job->state == Job::State::Done; });
+        return job;
+    }
+
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return jobs.size();
+    }
+};
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() = default;
+TextureCache::TextureCache(TextureCache&&) noexcept = default;
+TextureCache& TextureCache::operator=(TextureCache&&) noexcept = default;
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    if (!gDecodeImages) return;  // nothing is decoded in runs that never draw
+    if (!prefetch_) prefetch_ = std::make_unique<Prefetch>();
+    prefetch_->dropUnclaimed(std::set<std::string>(names.begin(), names.end()));
+    Assets& assets = Assets::instance();
+    for (const std::string& name : names) {
+        if (name.empty() || textures_.count(name) || failed_.count(name) || !assets.isFileExist(name))
+            continue;
+        // The path is found here: the search paths belong to this thread.
+        prefetch_->add(name, assets.fullPathForFilename(name));
+    }
+}
+
+std::vector<std::string> TextureCache::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, texture] : textures_)
+        out.push_back(name);
+    return out;
+}
+
+size_t TextureCache::prefetchedCount() const {
+    return prefetch_ ? prefetch_->count() : 0;
+}
+
 void TextureCache::setDecodeImages(bool on) {
     gDecodeImages = on;
 }
@@ -66,9 +210,9 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
         log("TextureCache: image not found: \"%s\"", name.c_str());
         return nullptr;
     }
-    bool ok = false;
-    std::string bytes = assets.readFile(name, &ok);
     if (!gDecodeImages) {
+        bool ok = false;
+        const std::string bytes = assets.readFile(name, &ok);
         int w = 0, h = 0;
         Ptr<Texture> tex = make<Texture>();
         tex->setKey(name);
@@ -82,9 +226,20 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
     }
     Image image;
     std::string why;
-    if (!ok || !image.initWithPngData(bytes, &why)) {
+    bool decoded = false;
+    if (std::shared_ptr<Prefetch::Job> job = prefetch_ ? prefetch_->claim(name) : nullptr) {
+        why = job->error;
+        decoded = why.empty();
+        image = std::move(job->image);
+    } else {
+        bool ok = false;
+        const std::string bytes = assets.readFile(name, &ok);
+        decoded = ok && image.initWithPngData(bytes, &why);
+        if (!ok) why = "read failed";
+    }
+    if (!decoded) {
         failed_.insert(name);
-        log("TextureCache: cannot load image \"%s\": %s", name.c_str(), ok ? why.c_str() : "read failed");
+        log("TextureCache: cannot load image \"%s\": %s", name.c_str(), why.c_str());
         return nullptr;
     }
     Ptr<Texture> tex = make<Texture>();
@@ -133,6 +288,7 @@ void TextureCache::removeTextureForKey(const std::string& name) {
 }
 
 void TextureCache::removeUnusedTextures() {
+    if (prefetch_) prefetch_->dropUnclaimed({});
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->refCount() == 1)
             it = textures_.erase(it);
@@ -144,6 +300,7 @@ void TextureCache::removeUnusedTextures() {
 void TextureCache::removeAllTextures() {
     textures_.clear();
     failed_.clear();
+    if (prefetch_) prefetch_->dropUnclaimed({});
 }
 
 }  // namespace engine

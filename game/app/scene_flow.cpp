@@ -60,6 +60,8 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
     scaleToGame();
     leftKeyDown = rightKeyDown = jumpKeyDown = false;
     levelNumber = n;
+    // Decoded on worker threads while the level is read and built; usually started at the last win.
+    prefetchLevelPictures(n);
 
     engine::Ptr<engine::Scene> scene = engine::Scene::create();
     engine::Ptr<Level> built;

@@ -8,6 +8,7 @@
 #include "engine/frame_cache.h"
 #include "engine/log.h"
 #include "engine/stage.h"
+#include "engine/texture_cache.h"
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/frame_list.h"
@@ -108,6 +109,39 @@ void Level::loadResources(const std::string& fileName) {
     if (vol == 2) game->addGraphics("Volume_02a");
     doc.load(fileName);
     root = doc.root();
+}
+
+// The same names as loadResources, the background and the HUD load, and the level's own atlases that
+// cleanLevelResources lets go: kept beside loadResources so that the two lists change together.
+std::vector<std::string> Game::levelPictures(int n) const {
+    const int v = levelVolume(n);
+    std::vector<std::string> names = {"Level", "LevelGrad", fmt("Player_%02d", chrtNum),
+                                      fmt("Volume_%02d", v), "Achievements"};
+    if (v == 2) names.push_back("Volume_02a");
+    if (v >= 1 && v <= 4) names.push_back(fmt("Back_%02d", v));
+    if (hasOwnAtlas(n)) names.push_back(fmt("Level_%02d", n));
+    // The enemies a volume's levels use (their factories load them), and the boss's own pictures.
+    static const std::vector<std::vector<const char*>> kEnemies = {
+        {},
+        {"RollBox", "TaranBox"},
+        {"RollBox", "NinjaBox"},
+        {"RollBox", "NinjaBox", "TaranBox", "BombBox"},
+        {"RollBox", "NinjaBox", "TaranBox", "AlienBox"},
+        {"RollBox", "NinjaBox", "TaranBox", "BoomBox"},
+    };
+    if (v >= 1 && v <= 5)
+        for (const char* enemy : kEnemies[size_t(v)])
+            names.push_back(enemy);
+    if (isBossLevel(n)) names.push_back(fmt("Boss_%d", v));
+    for (const char* suffix : {"a", "b", "c", "d", "w"})
+        names.push_back(fmt("Level_%02d", n) + suffix);
+    for (std::string& name : names)
+        name += ".png";
+    return names;
+}
+
+void Game::prefetchLevelPictures(int n) const {
+    if (n >= 1 && n <= kLevelCount) engine::TextureCache::instance().prefetch(levelPictures(n));
 }
 
 void Level::initPhysics() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/assets.h"
 #include "engine/image.h"
 #include "engine/log.h"
@@ -209,4 +211,54 @@ TEST_F(TextureTest, EveryChannelValueAtEveryAlphaConvertsByTheFormatsRule) {
             }
         }
     }
+}
+
+// Images decoded ahead on worker threads come out as the plain load gives them; what cannot be decoded is
+// reported when asked for, once, as it would have been.
+TEST_F(TextureTest, PrefetchedImagesAreTheSameTexturesAndTheirFailuresTheSameLogs) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        Image img(64 + i, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64 + i; ++x) {
+                uint8_t* p = img.pixel(x, y);
+                p[0] = uint8_t(x * 3 + i), p[1] = uint8_t(y * 7), p[2] = uint8_t(i * 40),
+                p[3] = uint8_t(x + y);
+            }
+        names.push_back("ahead" + std::to_string(i) + ".png");
+        ASSERT_TRUE(img.savePng(dir.path() + "/" + names.back()));
+    }
+    {
+        std::ofstream bad(dir.path() + "/broken.png", std::ios::binary);
+        bad << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(40, 'x');
+    }
+    // The plain load of the same files, for comparison.
+    std::vector<std::vector<uint8_t>> plain;
+    for (const std::string& n : names)
+        plain.push_back(TextureCache::instance().addImage(n)->getPixels());
+    TextureCache::resetInstance();
+
+    std::vector<std::string> ahead = names;
+    ahead.push_back("broken.png");
+    ahead.push_back("nowhere.png");  // not found: skipped now, reported when asked for
+    TextureCache::instance().prefetch(ahead);
+    TextureCache::instance().prefetch(ahead);  // asked twice: one job each
+    EXPECT_EQ(TextureCache::instance().prefetchedCount(), names.size() + 1);
+    // Asked for in the reverse order, so some are taken over before any worker reached them.
+    for (size_t i = names.size(); i-- > 0;) {
+        Ptr<Texture> t = TextureCache::instance().addImage(names[i]);
+        ASSERT_TRUE(t) << names[i];
+        EXPECT_TRUE(t->getPixels() == plain[i]) << names[i];
+        EXPECT_EQ(t->getPixelsWide(), 64 + int(i));
+    }
+    LogCapture log;
+    EXPECT_FALSE(TextureCache::instance().addImage("broken.png"));
+    EXPECT_FALSE(TextureCache::instance().addImage("broken.png"));
+    EXPECT_FALSE(TextureCache::instance().addImage("nowhere.png"));
+    EXPECT_EQ(log.count("cannot load image \"broken.png\""), 1);
+    EXPECT_EQ(log.count("image not found: \"nowhere.png\""), 1);
+    EXPECT_EQ(TextureCache::instance().prefetchedCount(), 0u);
+    // Cached now: asking ahead again decodes nothing.
+    TextureCache::instance().prefetch(names);
+    EXPECT_EQ(TextureCache::instance().prefetchedCount(), 0u);
 }

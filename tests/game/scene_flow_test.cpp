@@ -1,6 +1,9 @@
 // Levels entered by number, restarted at the last checkpoint, left for the next level with the ball carried
 // over, and the game paused and resumed.
 
+#include <filesystem>
+
+#include "engine/texture_cache.h"
 #include "level_fixture.h"
 
 namespace game_test {
@@ -28,6 +31,26 @@ TEST_F(SceneFlow, ALevelSceneHoldsTheLevelByNumber) {
     // Out-of-range numbers still give a level.
     EXPECT_EQ(game()->levelScene(99) != nullptr, true);
     EXPECT_EQ(game()->levelNumber, 75);
+}
+
+// The pictures decoded ahead of a level's build are the ones it loads: a picture missing from the list is
+// decoded on the frame that builds the level, the hitch the list is there to avoid.
+TEST_F(SceneFlow, EveryPictureALevelLoadsIsAmongThoseDecodedAheadOfIt) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TUMBO_ASSET_DIR) + "/Physics")) {
+        const std::string file = entry.path().filename().string();
+        int n = 0;
+        if (std::sscanf(file.c_str(), "level_%d.xml", &n) != 1) continue;
+        SCOPED_TRACE(file);
+        const std::vector<std::string> before = engine::TextureCache::instance().names();
+        playLevel(n);
+        const std::vector<std::string> listed = game()->levelPictures(n);
+        for (const std::string& name : engine::TextureCache::instance().names()) {
+            if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+                << name << " is loaded by level " << n << " but not decoded ahead of it";
+        }
+        game()->exitLevel();
+    }
 }
 
 TEST_F(SceneFlow, WinningGoesOnWithTheBallCarriedOver) {
