@@ -26,9 +26,6 @@ AlienBox* Level::createAlienBox(const std::string& name) {
 BoomBox* Level::createBoomBox(const std::string& name) {
     return notInThisBuild<BoomBox>(number, "BoomBox", name);
 }
-BossBox* Level::createBossBox(int n) {
-    return notInThisBuild<BossBox>(number, "BossBox", "bossBox " + std::to_string(n));
-}
 MovePlatform* Level::createMovePlatform(const std::string& name) {
     return notInThisBuild<MovePlatform>(number, "MovePlatform", name);
 }
