@@ -256,6 +256,9 @@ class Level : public engine::Layer {
     virtual void ballJumped(engine::Vec2 ballPosition);
     // A live object touched a deadly body.
     virtual void deadlyTouched(LiveObject& victim);
+    // True where a laser turret at x (points) is walled off from the ball at ballX: it is silent and does not
+    // frighten the ball.
+    virtual bool laserOutOfEarshot(float /*x*/, float /*ballX*/) const { return false; }
     // The ball came out of the entry teleport.
     virtual void ballUnfrozen();
     // Score paid in quick bursts: the HUD's bar catches up instead of restarting.

@@ -35,12 +35,6 @@ LaserTurner* Level::createLaserTurner(const std::string& name) {
 Graviton* Level::createGraviton(const std::string& name) {
     return notInThisBuild<Graviton>(number, "Graviton", name);
 }
-Laser* Level::createLaser(const std::string& name, Presser*) {
-    return notInThisBuild<Laser>(number, "Laser", name);
-}
-LaserWheel* Level::createLaserWheel(const std::string& name, Presser*) {
-    return notInThisBuild<LaserWheel>(number, "LaserWheel", name);
-}
 LaserLine* Level::createLaserLine(const std::string& name, LaserTurner*) {
     return notInThisBuild<LaserLine>(number, "LaserLine", name);
 }
