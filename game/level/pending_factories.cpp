@@ -17,9 +17,6 @@ T* notInThisBuild(int level, const char* kind, const std::string& name) {
 
 }  // namespace
 
-BombBox* Level::createBombBox(const std::string& name) {
-    return notInThisBuild<BombBox>(number, "BombBox", name);
-}
 AlienBox* Level::createAlienBox(const std::string& name) {
     return notInThisBuild<AlienBox>(number, "AlienBox", name);
 }

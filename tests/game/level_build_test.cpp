@@ -205,7 +205,7 @@ TEST_F(LevelBuild, JointsAreNumberedAndForgottenWithTheirBodies) {
 TEST_F(LevelBuild, FactoriesOfLaterObjectsAnswerNothing) {
     engine::Ptr<Level> level = load("elements.xml");
     engine::LogCapture log;
-    EXPECT_EQ(level->createBombBox("box1"), nullptr);
+    EXPECT_EQ(level->createAlienBox("box1"), nullptr);
     EXPECT_EQ(level->createHammer("hammer1", nullptr), nullptr);
     EXPECT_EQ(level->createLaserLine("ray1", nullptr), nullptr);
     EXPECT_EQ(level->createKeyDoor(0), nullptr);
@@ -213,7 +213,7 @@ TEST_F(LevelBuild, FactoriesOfLaterObjectsAnswerNothing) {
     EXPECT_EQ(level->createWater("water1", 1), nullptr);  // built, but the file has no such element
     EXPECT_TRUE(log.contains("water \"water1\" has no body"));
     EXPECT_EQ(log.count("not part of this build"), 3);
-    EXPECT_TRUE(log.contains("BombBox \"box1\""));
+    EXPECT_TRUE(log.contains("AlienBox \"box1\""));
     EXPECT_EQ(level->maxScore, 200);  // enemies not created do not count
 }
 
