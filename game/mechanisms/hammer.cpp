@@ -38,7 +38,7 @@ Hammer::Hammer(Level* lvl, const std::string& name, Presser* p) : GameObject(lvl
 }
 
 void Hammer::takeJoint(b2Joint* j) {
-    joint = prismaticOrWarn(j, level ? level->number : 0, "hammer", name_, warned_);
+    if (level) joint = slideOf(joint, j, *level, "hammer", name_, warned_);
 }
 
 void Hammer::goDownWithDelay(float seconds) {

@@ -28,7 +28,7 @@ Lift::~Lift() {
 }
 
 void Lift::takeJoint(b2Joint* j) {
-    joint = prismaticOrWarn(j, level ? level->number : 0, "lift", name_, warned_);
+    if (level) joint = slideOf(joint, j, *level, "lift", name_, warned_);
 }
 
 void Lift::stopSound() {

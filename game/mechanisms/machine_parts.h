@@ -11,6 +11,7 @@
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
+#include "game/mechanisms/button.h"
 
 // A number attribute of the machine's element that must be finite (a speed); 0, logged, when it is not.
 inline float finiteAttribute(const Level& level, const char* kind, const std::string& name,
@@ -20,6 +21,19 @@ inline float finiteAttribute(const Level& level, const char* kind, const std::st
     engine::log("level %02d: %s \"%s\": \"%s\" is not a finite number; 0 instead", level.number, kind,
                 name.c_str(), attr);
     return 0;
+}
+
+// The joint a machine offered `offered` runs on: a later joint replaces an earlier one, except that a
+// machine already on its slide keeps it when offered a joint of another kind (a pin or rope on the same
+// body); that is logged, as is a first joint of the wrong kind (the machine then stays still).
+inline b2PrismaticJoint* slideOf(b2PrismaticJoint* held, b2Joint* offered, const Level& level,
+                                 const char* kind, const std::string& name, bool& warned) {
+    if (held && offered && offered->GetType() != e_prismaticJoint) {
+        engine::log("level %02d: %s \"%s\" was also given a joint that is not prismatic; it keeps its slide",
+                    level.number, kind, name.c_str());
+        return held;
+    }
+    return prismaticOrWarn(offered, level.number, kind, name, warned);
 }
 
 // Stops the effect with this id, if any, and clears the id.

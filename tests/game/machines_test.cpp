@@ -100,8 +100,13 @@ TEST_F(Machines, AHammerAloneFallsLandsIsHauledUpAndFallsAgain) {
     load();
     Hammer* hammer = level->createHammer("hammer0", nullptr);
     ASSERT_NE(hammer, nullptr);
+    engine::LogCapture log;
     level->createJoints();
+    // The rope offered after its slide leaves it on the slide.
     ASSERT_NE(hammer->joint, nullptr);
+    EXPECT_EQ(hammer->joint, level->getJoint(4));
+    EXPECT_EQ(
+        log.count("hammer \"hammer0\" was also given a joint that is not prismatic; it keeps its slide"), 1);
     EXPECT_NEAR(hammer->top, (576 - 1.6f * 110) / 48, 1e-4);
     EXPECT_NEAR(hammer->bottom, (576 - 1.6f * 250) / 48, 1e-4);
     EXPECT_NE(level->getBody("patch0"), nullptr);
