@@ -42,7 +42,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    &make<Level_21>,
     nullptr,
     nullptr,
     &make<Level_24>,

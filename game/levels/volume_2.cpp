@@ -105,6 +105,38 @@ void Level_17::update(float dt) {
 
 // ---------- level 21 ----------
 
+Level_21::Level_21(int number, const std::string& file) : Level(number, file) {
+    addAtlases({"Level_21w"});
+    createBody("land1");
+    if (b2Body* land = createSpriteAndBody("land2"))
+        if (engine::Sprite* s = spriteOf(land))
+            s->setScale(engine::Stage::instance().getContentScaleFactor());
+    createBody("land3");
+    createSpriteAndBody("wood0");
+    createNinjaBox("ninja1");
+    createDoor("door1", createButton("button1"));
+    createPlank("plank1");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood2");
+    createBody("wood2a");
+    for (const char* shuttle : {"hide1", "hide2", "hide3"})
+        createPlatform(shuttle, nullptr);
+    for (const char* box : {"roll1", "roll2", "roll3"})
+        createRollBox(box);
+    createWater("water1", 0);
+    createSpriteAndBody("stumb2");
+    createSpriteAndBody("stumb3");
+    createSprite("stumb1");
+    createSprite("wood1Back");
+    createSpriteWithGraphicsAndBody("laminaria1", "laminaria");
+    createSpriteWithGraphicsAndBody("laminaria2", "laminaria");
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createSpriteWithGraphics("waterHide3", "waterHide1");
+    createSpriteWithGraphics("waterHide4", "waterHide2");
+    createJoints();
+}
+
 // ---------- level 22 ----------
 
 // ---------- level 23 ----------

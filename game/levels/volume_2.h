@@ -35,6 +35,11 @@ class Level_17 : public Level {
 
 // ---------- level 21 ----------
 
+class Level_21 : public Level {
+  public:
+    explicit Level_21(int number, const std::string& file = {});
+};
+
 // ---------- level 22 ----------
 
 // ---------- level 23 ----------

@@ -152,6 +152,36 @@ TEST(ShippedLevels, EveryRecordingBelongsToAShippedLevel) {
     }
 }
 
+// Runs that leave out what their level demands, so must never win: a door's button skipped, ... Each
+// file sits beside the winning recordings under a name that says what it skips.
+struct SkippingCase {
+    const char* name;  // the case's name
+    const char* file;  // in tests/fixtures/recordings
+};
+
+const SkippingCase kMustNotWin[] = {
+    {"level_21_door_without_its_button", "level_21_skips_button.rec"},
+};
+
+class MustNotWin : public TumboRun, public ::testing::WithParamInterface<SkippingCase> {};
+
+TEST_P(MustNotWin, SkippingWhatTheLevelDemandsNeverWins) {
+    const std::string rec = std::string(TUMBO_FIXTURE_DIR) + "/recordings/" + GetParam().file;
+    ASSERT_TRUE(fs::exists(rec)) << rec;
+    Result r;
+    const std::string json = run({"--replay", rec}, &r);
+    ASSERT_FALSE(json.empty()) << r.output;
+    ASSERT_NE(jsonField(json, "outcome"), "\"stale\"") << rec << " is stale: re-time it against the level\n"
+                                                       << json;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(jsonField(json, "outcome"), "\"won\"") << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(Skips, MustNotWin, ::testing::ValuesIn(kMustNotWin),
+                         [](const ::testing::TestParamInfo<SkippingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 class LevelQuality : public TumboRun, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelQuality, AsksForMoreThanOneKey) {
