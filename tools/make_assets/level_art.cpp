@@ -76,7 +76,7 @@ Style styleFor(const std::string& name) {
     if (has("wood") || has("plank") || has("bridge") || has("board") || has("stumb") || has("beam") ||
         has("plane") || has("Plane") || has("plat") || has("Plat") || has("step") || has("stopper") ||
         has("swing") || has("post") || has("pedestal") || has("keeper") || has("jump") || has("basket") ||
-        has("link") || has("hide"))
+        has("link") || has("hide") || has("rope"))
         return kWood;
     return kPlain;
 }
