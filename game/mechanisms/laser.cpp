@@ -126,7 +126,11 @@ Laser::Laser(Level* lvl, const std::string& name, Presser* p) : GameObject(lvl),
 
     const int z = sprite ? sprite->getZOrder() : 0;
     barrel = lvl->createSpriteWithGraphics(name, "barrel", false);
-    if (barrel) barrel->setZOrder(z - 1);
+    if (barrel) {
+        // Pinned where the beam comes from, whatever anchor the element gives the turret's picture.
+        barrel->setZOrder(z - 1);
+        barrel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    }
     lvl->createAnimation("laser_splash", "laserSplash", "1-4", false, true);
     splash = makeSplash(lvl, name);
     barrelToAngle();
@@ -149,7 +153,9 @@ void Laser::stopSound() {
 }
 
 void Laser::barrelToAngle() {
-    if (barrel) barrel->setRotation(-angle + kBarrelOffset + (sprite ? sprite->getRotation() : 0));
+    if (!barrel) return;
+    if (body) barrel->setPosition(metresToPoints(body->GetPosition()));
+    barrel->setRotation(-angle + kBarrelOffset + (sprite ? sprite->getRotation() : 0));
 }
 
 void Laser::update(float dt) {

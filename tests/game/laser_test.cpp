@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../engine/gl_test_util.h"
 #include "engine/log.h"
 #include "game/mechanisms/button.h"
 #include "game/mechanisms/laser.h"
@@ -190,6 +192,36 @@ TEST_F(Lasers, APressedPresserHoldsTheBeamOffAndTheHumStops) {
     laser->update(kFrame);
     EXPECT_TRUE(laser->beamOn);
     EXPECT_FALSE(level->player->alive);
+}
+
+TEST_F(Lasers, AFiringBeamIsDrawnUnderTheTurretAndAnOffOneIsNot) {
+    testutil::HeadlessGL gl(1024, 576);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    load();
+    Presser* presser = level->createPresser("presser1");
+    Laser* laser = level->createLaser("laser1", presser);
+    ASSERT_TRUE(presser && laser);
+    level->createJoints();
+    engine::Ptr<engine::Scene> scene = engine::Scene::create();
+    scene->addChild(engine::Ptr<engine::Node>(level.get()));
+    const engine::Vec2 at = level->getPosition();
+    const float x = at.x + 850, y = at.y + kTurretY;  // between the pond and the crate
+    ASSERT_TRUE(x > 0 && x < 1024 && y > 0 && y < 576);
+    auto pixel = [&](const engine::Image& img) { return img.pixel(int(x), img.getHeight() - 1 - int(y)); };
+    for (bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed);
+        pressTo(presser, pressed ? 0.2f : 0);
+        laser->update(kFrame);
+        const engine::Image img = gl.render(*scene);
+        ASSERT_FALSE(img.empty());
+        const uint8_t* p = pixel(img);
+        if (pressed) {
+            EXPECT_LT(std::max({p[0], p[1], p[2]}), 40) << "nothing but the clear colour";
+        } else {
+            EXPECT_GT(p[1], 200);  // the glow's cyan, or the white core
+            EXPECT_GT(p[2], 200);
+        }
+    }
 }
 
 TEST_F(Lasers, TheHumIsHeardOnlyWithinHalfAScreenOfTheTurretOrTheBeamsEnd) {

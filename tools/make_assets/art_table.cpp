@@ -101,7 +101,7 @@ std::vector<ArtRow> buildTable() {
     add("Level", "bigWheel", "", 96, 96, Paint::Wheel, 2);
     // Lasers: turret and barrel, wheel, switches, barrier emitters and their sparks.
     add("Level", "turrel", "", 64, 64, Paint::Turret);
-    add("Level", "barrel", "", 64, 16, Paint::Barrel);
+    add("Level", "barrel", "", 16, 144, Paint::Barrel);  // pinned at its centre, 72 points long
     add("Level", "turrelWheel", "", 96, 96, Paint::Wheel, 3);
     add("Level", "laserOff", "", 48, 48, Paint::LaserSwitch, 0);
     add("Level", "laserOffTimer", "", 48, 48, Paint::LaserSwitch, 1);

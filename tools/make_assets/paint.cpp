@@ -1189,17 +1189,21 @@ void paintFrame(cairo_t* cr, const ArtRow& row, int n) {
             paintWheel(cr, w, h, v);
             break;
         case Paint::Turret:
-            cairo_arc(cr, W / 2, H * 0.6, W / 2 - 4, kPi, 2 * kPi);
-            cairo_line_to(cr, W - 4, H - 4);
-            cairo_line_to(cr, 4, H - 4);
-            cairo_close_path(cr);
+            // Hung from its mount on the top edge; the housing turns about the picture's centre, where the
+            // barrel is pinned.
+            roundedRect(cr, 8, 2, W - 16, 10, 3);
+            fillAndOutline(cr, hexColor(0x37474f));
+            circle(cr, W / 2, H / 2, W / 2 - 8);
             fillAndOutline(cr, hexColor(0x546e7a));
-            circle(cr, W / 2, H * 0.6, 8);
+            circle(cr, W / 2, H / 2, 7);
             fillAndOutline(cr, hexColor(0x66ffff), 1, 2);
             break;
         case Paint::Barrel:
-            roundedRect(cr, 2, 3, W - 4, H - 6, 4);
+            // Pinned at the picture's centre and pointing down, its muzzle where the beam starts.
+            roundedRect(cr, 3, H / 2 - 4, W - 6, H / 2, 4);
             fillAndOutline(cr, hexColor(0x37474f), 1, 2.5);
+            roundedRect(cr, 1, H - 14, W - 2, 12, 3);
+            fillAndOutline(cr, hexColor(0x263238), 1, 2);
             break;
         case Paint::LaserSwitch:
             cairo_move_to(cr, W / 2, 3);
