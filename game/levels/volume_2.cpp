@@ -242,7 +242,61 @@ void Level_26::update(float dt) {
 // ---------- level 27 ----------
 
 Level_27::Level_27(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    createBody("land1");
+    for (const char* name : {"wood1", "wood2", "wood3", "wood5", "plane1"})
+        createSpriteAndBody(name);
+    createBlade("blade1");
+    createBlade("blade2");
+    button1 = createButton("button1");
+    createDoor("door1", button1);
+    createRollBox("roll1");
+    ninja1 = createNinjaBox("ninja1");
+    ninja2 = createNinjaBox("ninja2");
+    roll2 = createRollBox("roll2");
+    for (const char* shuttle : {"hide1", "hide2", "hide3"})
+        createPlatform(shuttle, nullptr);
+    if (engine::Sprite* line = createSpriteWithGraphics("line1", "line", false)) {
+        const float csf = engine::Stage::instance().getContentScaleFactor();
+        line->setScaleX(csf);
+        line->setScaleY(csf * 0.75f);
+    }
+    for (const char* name : {"wood2Back", "wood5Back", "wood4"})
+        createSprite(name);
+    createJoints();
+}
+
+namespace {
+
+// A ninja left sitting (static) by the level file wakes up and starts to move.
+void wake(NinjaBox* ninja) {
+    if (!ninja || !ninja->alive || !ninja->body || ninja->body->GetType() != b2_staticBody) return;
+    ninja->body->SetType(b2_dynamicBody);
+    ninja->body->SetAwake(true);
+}
+
+}  // namespace
+
+void Level_27::update(float dt) {
+    Level::update(dt);
+    Game* game = Game::sharedGame();
+    const float px = player && player->sprite ? player->sprite->getPositionX() : 0;
+    const bool timeTrial = game->gameMode == 1;
+    // Back to the start once the gate's button is down.
+    if (!achGranted && game->checkPoint == 0 && !timeTrial && button1 && button1->pressed && px < -1360)
+        achGranted = game->giveAchievement(23, false);
+    // From the first checkpoint on (and in a time trial) the ninjas do not sit still: the first wakes once
+    // the ball is past the first saw, the second once the first is dead.
+    if (game->checkPoint == 1 || timeTrial) {
+        if (px > 80) wake(ninja1);
+        if (ninja1 && !ninja1->alive) wake(ninja2);
+    }
+    // From the second checkpoint on (and in a time trial) the roll box by the second saw comes back.
+    if ((game->checkPoint == 2 || timeTrial) && px < 2400 && roll2 && !roll2->alive) {
+        if (RollBox* fresh = createRollBox("roll2")) {
+            roll2 = fresh;
+            roll2->score = 0;
+        }
+    }
 }
 
 bool Level_27::ballDropsThrough(const b2Body* ball) const {

@@ -77,8 +77,16 @@ class Level_26 : public Level {
 class Level_27 : public Level {
   public:
     explicit Level_27(int number, const std::string& file = {});
+    void update(float dt) override;
     // The ball drops through the platform over the second blade.
     bool ballDropsThrough(const b2Body* ball) const override;
+
+  private:
+    Button* button1 = nullptr;
+    NinjaBox* ninja1 = nullptr;
+    NinjaBox* ninja2 = nullptr;
+    RollBox* roll2 = nullptr;
+    bool achGranted = false;
 };
 
 // ---------- level 28 ----------
