@@ -161,6 +161,7 @@ struct SkippingCase {
 
 const SkippingCase kMustNotWin[] = {
     {"level_21_door_without_its_button", "level_21_skips_button.rec"},
+    {"level_26_last_door_without_its_button", "level_26_skips_button.rec"},
 };
 
 class MustNotWin : public TumboRun, public ::testing::WithParamInterface<SkippingCase> {};
