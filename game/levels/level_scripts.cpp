@@ -39,7 +39,7 @@ constexpr std::array<Maker, 75> kScripts = {
     // volume 2, the mountains
     &make<Level_16>,
     &make<Level_17>,
-    nullptr,
+    &make<Level_18>,
     nullptr,
     nullptr,
     &make<Level_21>,

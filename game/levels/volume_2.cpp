@@ -99,6 +99,39 @@ void Level_17::update(float dt) {
 
 // ---------- level 18 ----------
 
+Level_18::Level_18(int number, const std::string& file) : Level(number, file) {
+    addAtlases({"Level_18w"});
+    createBody("land1");
+    createBody("land2");
+    createSpriteAndBody("stumb1");
+    createSpriteAndBody("stumb2");
+    createSpriteAndBody("stumb3");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood1front");
+    createSpriteAndBody("wood2");
+    createSpriteAndBody("wood3");
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createRollBox("roll3");
+    createBeam("beam1");
+    createBlade("blade1");
+    createDoor("door1", createButton("button1"));
+    createWater("water1", 0);
+    placeSlotLine(*this, 1942.0f / 2048);
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createSprite("laminaria");
+    createJoints();
+}
+
+void Level_18::update(float dt) {
+    Level::update(dt);
+    if (!achGiven && player && player->sprite && player->sprite->getPositionX() > 320) {
+        Game::sharedGame()->giveAchievement(18, false);
+        achGiven = true;
+    }
+}
+
 // ---------- level 19 ----------
 
 // ---------- level 20 ----------

@@ -29,6 +29,15 @@ class Level_17 : public Level {
 
 // ---------- level 18 ----------
 
+class Level_18 : public Level {
+  public:
+    explicit Level_18(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    bool achGiven = false;
+};
+
 // ---------- level 19 ----------
 
 // ---------- level 20 ----------
