@@ -149,6 +149,14 @@ struct TextureCache::Prefetch {
         std::lock_guard lock(mutex);
         return jobs.size();
     }
+
+    // The name of an image whose decoding is done, not yet claimed; empty when there is none.
+    std::string anyDone() {
+        std::lock_guard lock(mutex);
+        for (const auto& [name, job] : jobs)
+            if (job->state == Job::State::Done) return name;
+        return {};
+    }
 };
 
 TextureCache::TextureCache() = default;
@@ -167,6 +175,18 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
         // The path is found here: the search paths belong to this thread.
         prefetch_->add(name, assets.fullPathForFilename(name));
     }
+}
+
+int TextureCache::adoptPrefetched(int count) {
+    int made = 0;
+    while (prefetch_ && made < count) {
+        const std::string name = prefetch_->anyDone();
+        if (name.empty()) break;
+        Ptr<Texture> texture = addImage(name);  // claims the decoded image
+        if (texture) texture->getName();        // the upload, while nobody waits for it
+        ++made;
+    }
+    return made;
 }
 
 std::vector<std::string> TextureCache::names() const {

@@ -41,6 +41,10 @@ class TextureCache {
     void prefetch(const std::vector<std::string>& names);
     // Images decoded ahead and not yet asked for (or still on their way).
     size_t prefetchedCount() const;
+    // Makes textures of up to `count` images that workers have finished decoding, and hands them to GL
+    // when a context is current: a frame that shows something else can take on a little of the next
+    // scene's work, so the frame that builds it finds its textures ready. Answers how many it made.
+    int adoptPrefetched(int count);
     // Caches a texture made from an image under a key (e.g. particle files' embedded textures).
     Ptr<Texture> addImage(const Image& image, const std::string& key);
     Texture* getTextureForKey(const std::string& name) const;

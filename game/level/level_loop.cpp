@@ -10,6 +10,7 @@
 #include "engine/keys.h"
 #include "engine/renderer.h"
 #include "engine/stage.h"
+#include "engine/texture_cache.h"
 #include "game/actors/game_object.h"
 #include "game/actors/live_object.h"
 #include "game/actors/player.h"
@@ -81,6 +82,11 @@ void Level::update(float dt) {
     jumpPressed = (hud && hud->jumpHeld()) || game->jumpKeyDown;
 
     updatePhysicsAndObjects(dt);
+    // Near the end of the level the next level's pictures, decoded by now on worker threads, become
+    // textures, one a frame, so that the frame that builds the next level finds them ready.
+    if (state == 1 || (player && player->sprite &&
+                       player->sprite->getPositionX() > bounds.minX() + 0.8f * bounds.size.width))
+        engine::TextureCache::instance().adoptPrefetched(1);
 
     // The last guard: inside the frame only the level's own hazards kill, but a ball that got out of it
     // whichever way (gravity points up in some levels) is lost rather than left falling for ever.

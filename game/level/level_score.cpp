@@ -223,8 +223,6 @@ void Level::win(float delay) {
     }
     const float wait = std::max(delay, hud ? hud->popUpDelay() : 0.0f);
     scheduleOnce([this](float) { next(); }, "next", wait);
-    // The next level's pictures are decoded while the win is shown, not on the frame that builds it.
-    if (!isBoss) game->prefetchLevelPictures(number + 1);
     if (!isBoss) game->playEffect("new_level");
 }
 
