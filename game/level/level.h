@@ -259,6 +259,9 @@ class Level : public engine::Layer {
     // True where a laser turret at x (points) is walled off from the ball at ballX: it is silent and does not
     // frighten the ball.
     virtual bool laserOutOfEarshot(float /*x*/, float /*ballX*/) const { return false; }
+    // True where a laser switch turned off for good stays off after every restart, whichever checkpoint the
+    // attempt resumes at.
+    virtual bool laserSwitchesStayOff() const { return false; }
     // The ball came out of the entry teleport.
     virtual void ballUnfrozen();
     // Score paid in quick bursts: the HUD's bar catches up instead of restarting.

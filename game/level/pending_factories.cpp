@@ -26,14 +26,8 @@ BoomBox* Level::createBoomBox(const std::string& name) {
 MovePlatform* Level::createMovePlatform(const std::string& name) {
     return notInThisBuild<MovePlatform>(number, "MovePlatform", name);
 }
-LaserTurner* Level::createLaserTurner(const std::string& name) {
-    return notInThisBuild<LaserTurner>(number, "LaserTurner", name);
-}
 Graviton* Level::createGraviton(const std::string& name) {
     return notInThisBuild<Graviton>(number, "Graviton", name);
-}
-LaserLine* Level::createLaserLine(const std::string& name, LaserTurner*) {
-    return notInThisBuild<LaserLine>(number, "LaserLine", name);
 }
 KeyDoor* Level::createKeyDoor(int k) {
     return notInThisBuild<KeyDoor>(number, "KeyDoor", "key " + std::to_string(k));

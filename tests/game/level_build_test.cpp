@@ -212,7 +212,7 @@ TEST_F(LevelBuild, FactoriesOfLaterObjectsAnswerNothing) {
     EXPECT_EQ(level->keyDoor, nullptr);
     EXPECT_EQ(level->createWater("water1", 1), nullptr);  // built, but the file has no such element
     EXPECT_TRUE(log.contains("water \"water1\" has no body"));
-    EXPECT_EQ(log.count("not part of this build"), 3);
+    EXPECT_EQ(log.count("not part of this build"), 2);
     EXPECT_TRUE(log.contains("AlienBox \"box1\""));
     EXPECT_EQ(level->maxScore, 200);  // enemies not created do not count
 }
