@@ -113,7 +113,7 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         game->exitLevel();
         game->levelNumber = 1;
         play(1);
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 150; ++i)  // the level played for a while, as the shortest take seconds
             stage.tick(kDt);
         Level* won = game->level;
         // The run's last stretch, then the win.

@@ -291,7 +291,7 @@ class Game : public engine::Node {
     void removeGraphics(const std::string& name);
     void cleanLevelResources();
     // The pictures level n loads when it is built (its atlases, the volume's, the ball's, the background,
-    // the HUD's), and their decoding started on worker threads ahead of the build, with the next level's.
+    // the HUD's), and their decoding started on worker threads ahead of the build.
     std::vector<std::string> levelPictures(int n) const;
     void prefetchLevelPictures(int n) const;
     void cleanGameResources();

@@ -60,7 +60,7 @@ engine::Ptr<engine::Scene> Game::levelScene(int n) {
     scaleToGame();
     leftKeyDown = rightKeyDown = jumpKeyDown = false;
     levelNumber = n;
-    // Decoded on worker threads while the level is read and built; the next level's while it is played.
+    // Decoded on worker threads while the level is read and built.
     prefetchLevelPictures(n);
 
     engine::Ptr<engine::Scene> scene = engine::Scene::create();

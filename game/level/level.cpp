@@ -141,13 +141,7 @@ std::vector<std::string> Game::levelPictures(int n) const {
 }
 
 void Game::prefetchLevelPictures(int n) const {
-    if (n < 1 || n > kLevelCount) return;
-    std::vector<std::string> names = levelPictures(n);
-    // The next level's too, decoded while this one is played: a boss level is followed by the menus.
-    if (!isBossLevel(n) && n < kLevelCount)
-        for (std::string& name : levelPictures(n + 1))
-            names.push_back(std::move(name));
-    engine::TextureCache::instance().prefetch(names);
+    if (n >= 1 && n <= kLevelCount) engine::TextureCache::instance().prefetch(levelPictures(n));
 }
 
 void Level::initPhysics() {

@@ -82,8 +82,10 @@ void Level::update(float dt) {
     jumpPressed = (hud && hud->jumpHeld()) || game->jumpKeyDown;
 
     updatePhysicsAndObjects(dt);
-    // Near the end of the level the next level's pictures, decoded by now on worker threads, become
-    // textures, one a frame, so that the frame that builds the next level finds them ready.
+    // A second into the level (its start has the cores to itself until then), the next level's pictures
+    // are decoded on worker threads while this one is played; near its end they become textures, one a
+    // frame, so that the frame that builds the next level finds them ready. A boss level leads to the menus.
+    if (frames_ == 60 && !isBoss) game->prefetchLevelPictures(number + 1);
     if (state == 1 || (player && player->sprite &&
                        player->sprite->getPositionX() > bounds.minX() + 0.8f * bounds.size.width))
         engine::TextureCache::instance().adoptPrefetched(1);
