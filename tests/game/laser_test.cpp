@@ -241,6 +241,29 @@ TEST_F(Lasers, TheHumIsHeardOnlyWithinHalfAScreenOfTheTurretOrTheBeamsEnd) {
     }
 }
 
+// A level whose wall at x 400 points parts turrets from the ball.
+class WalledLevel : public Level {
+  public:
+    using Level::Level;
+    bool laserOutOfEarshot(float x, float ballX) const override { return (x < 400) != (ballX < 400); }
+};
+
+TEST_F(Lasers, ATurretWalledOffFromTheBallIsSilentAndFrightensNobody) {
+    level = engine::Ptr<Level>(engine::make<WalledLevel>(31, fixture("lasers.xml")).get());
+    level->createBody("land1");
+    Laser* laser = level->createLaser("laser1", nullptr);
+    ASSERT_NE(laser, nullptr);
+    placeBall(380, 130);  // on the turret's side
+    laser->update(kFrame);
+    ASSERT_NE(laser->loopSound, 0u);
+    const unsigned hum = laser->loopSound;
+    placeBall(420, 130);  // just past the wall, still well within earshot
+    laser->update(kFrame);
+    EXPECT_EQ(laser->loopSound, 0u);
+    EXPECT_FALSE(audio->isEffectPlaying(hum));
+    EXPECT_TRUE(laser->beamOn);  // it still fires
+}
+
 TEST_F(Lasers, ATurretSweepsBetweenItsLimitsAndRestsASecondAtEachEnd) {
     struct Case {
         const char* name;
