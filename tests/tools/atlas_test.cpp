@@ -275,22 +275,35 @@ TEST(AtlasFiles, FramesTheGameAsksForByNameExist) {
 }
 
 TEST(AtlasFiles, PicturesNamedInLevelFilesExist) {
-    // A generic body's "image" is the frame its sprite shows; the tool draws it from the body.
-    std::set<std::string> all;
-    for (const std::string& name : allAtlasNames())
-        for (const auto& f : loadAtlas(name).frames)
-            all.insert(f.first);
+    // A generic body's "image" is the frame its sprite shows; the tool draws it from the body. The
+    // level builds its generic bodies before its script adds the extra atlases ("Level_06a", ...), so
+    // the frame must be in an atlas the level itself loads: a frame spilled into an extra atlas is
+    // missing in play although the atlases hold it.
     char path[256];
     for (int n = 1; n <= 75; ++n) {
         std::snprintf(path, sizeof path, "%s/Physics/level_%02d.xml", TUMBO_ASSET_DIR, n);
         pugi::xml_document doc;
         if (!doc.load_file(path)) continue;
+        const int vol = (n - 1) / 15 + 1;
+        std::vector<std::string> loaded = {"Level", "LevelGrad"};
+        char buf[32];
+        if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || n == 75) {
+            std::snprintf(buf, sizeof buf, "Level_%02d", n);
+            loaded.push_back(buf);
+        }
+        std::snprintf(buf, sizeof buf, "Volume_%02d", vol);
+        loaded.push_back(buf);
+        if (vol == 2) loaded.push_back("Volume_02a");
+        std::set<std::string> frames;
+        for (const std::string& name : loaded)
+            for (const auto& f : loadAtlas(name).frames)
+                frames.insert(f.first);
         for (pugi::xml_node e : doc.first_child().children()) {
             std::string name = e.name();
             const char* image = e.attribute("image").value();
             if (name.rfind("body_", 0) != 0 || !*image) continue;
-            EXPECT_TRUE(all.count(image))
-                << "level " << n << ": " << name << " shows missing frame " << image;
+            EXPECT_TRUE(frames.count(image)) << "level " << n << ": " << name << " shows frame " << image
+                                             << ", missing from the atlases the level loads itself";
         }
     }
 }

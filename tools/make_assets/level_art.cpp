@@ -49,6 +49,7 @@ struct ElementArt {
     double ox = 0, oy = 0;  // the body origin inside the whole picture
     int w = 0, h = 0;       // the whole picture
     bool waves = false;     // a water: also the surface frames name_0001..
+    bool generic = false;   // a generic body's picture: needed before the script adds its atlases
 };
 
 double num(const pugi::xml_node& n, const char* a) {
@@ -412,6 +413,7 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
         a->style = styleFor(frame);
         a->color = colorFor(a->style, frame);
         a->waves = a->style == kWater && hasPrefix(name, "water") && !a->shapes.empty();
+        a->generic = generic;
         double longLen = e.attribute("long") ? num(e, "long") * kUnit : 0;
         if (a->shapes.empty()) {
             // A sprite without shapes (decor, covers): a panel of a size its name suggests.
@@ -491,6 +493,11 @@ void addLevelArtJobs(const Paths& p, std::vector<Job>& jobs) {
         if (!hasPrefix(own, "Level_")) continue;
         jobs.push_back([p, n, own] {
             std::vector<FrameSpec> frames = levelArtFrames(p, n);
+            // The level builds its generic bodies before its script adds the extra atlases, so their
+            // pictures stay in the level's own atlas, whatever room is left there.
+            std::set<std::string> early;
+            for (const auto& a : readLevelArt(p, n))
+                if (a->generic) early.insert(a->frame);
             std::vector<std::string> spill = {own};
             for (const char* suffix : {"a", "b"})
                 if (extras.count(own + suffix)) spill.push_back(own + suffix);
@@ -506,7 +513,7 @@ void addLevelArtJobs(const Paths& p, std::vector<Job>& jobs) {
                     continue;
                 }
                 size_t k = 0;
-                while (k + 1 < spill.size() && area[k] + double(f.w) * f.h > budget)
+                while (!early.count(f.name) && k + 1 < spill.size() && area[k] + double(f.w) * f.h > budget)
                     ++k;
                 area[k] += double(f.w) * f.h;
                 parts[k].push_back(std::move(f));
