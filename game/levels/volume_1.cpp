@@ -183,7 +183,8 @@ Level_06::Level_06(int number, const std::string& file) : Level(number, file) {
     createSpriteAndBody("liftGearPlane");
     createSpriteAndBody("bridgePlane1");
     createSpriteAndBody("bridgePlane2");
-    cargo = createSprite("cargo");
+    // The cargo is a crate the ball pushes over the bridge, so it has a body as well as its picture.
+    cargo = spriteOf(createSpriteAndBody("cargo"));
     createSpriteWithGraphicsAndBody("wheel1", "wheel1");
     createSpriteWithGraphicsAndBody("wheel2", "wheel1");
     box1 = createSpriteWithGraphicsAndBody("box1", "box1");

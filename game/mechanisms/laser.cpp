@@ -68,19 +68,22 @@ void drawBeam(engine::Renderer& renderer, const engine::AffineTransform& t, engi
 }
 
 // The ball near a firing laser looks afraid of it and the beam's hum is heard; away from it (or with the beam
-// off) its face comes back and the hum stops.
-void scareBall(Level* level, bool near, unsigned& loopSound) {
+// off) its face comes back and the hum stops. Only the laser that frightened the ball calms it: a second
+// laser far away would otherwise undo the fear every frame.
+void scareBall(Level* level, bool near, unsigned& loopSound, bool& scaring) {
     Player* ball = level->player;
     if (!ball || !ball->sprite) return;
     if (near) {
         if (!ball->stuck && !level->isAnimated(ball->sprite)) level->runAnimation(ball->sprite, "pl_afraid");
+        scaring = true;
         if (loopSound == 0) loopSound = Game::sharedGame()->playEffect("laser", true);
         return;
     }
-    if (level->isAnimation(ball->sprite, "pl_afraid")) {
+    if (scaring && level->isAnimation(ball->sprite, "pl_afraid")) {
         ball->sprite->stopAllActions();
         ball->restoreDefaultFrame();
     }
+    scaring = false;
     if (loopSound != 0) {
         engine::audio().stopEffect(loopSound);
         loopSound = 0;
@@ -204,7 +207,7 @@ void Laser::update(float dt) {
     }
     if (!ball->alive) return;
     const float half = level->designSize().width / 2;
-    scareBall(level, beamOn && (std::fabs(p - end.x) < half || std::fabs(p - t) < half), loopSound);
+    scareBall(level, beamOn && (std::fabs(p - end.x) < half || std::fabs(p - t) < half), loopSound, scaring_);
 }
 
 void Laser::sweep(float dt) {
@@ -310,7 +313,7 @@ void LaserWheel::update(float) {
     const bool near =
         ball->alive && beamOn &&
         std::fabs(ball->sprite->getPositionX() - sprite->getPositionX()) < level->designSize().width;
-    scareBall(level, near, loopSound);
+    scareBall(level, near, loopSound, scaring_);
 }
 
 void LaserWheel::draw(engine::Renderer& renderer, const engine::AffineTransform& transform) {

@@ -57,6 +57,7 @@ class Laser : public GameObject {
   private:
     void sweep(float dt);
     void barrelToAngle();
+    bool scaring_ = false;  // this laser made the ball afraid
 };
 
 class LaserWheel : public GameObject {
@@ -84,4 +85,5 @@ class LaserWheel : public GameObject {
   private:
     std::string name_;
     bool warned_ = false;
+    bool scaring_ = false;  // this wheel made the ball afraid
 };

@@ -241,6 +241,30 @@ TEST_F(Lasers, TheHumIsHeardOnlyWithinHalfAScreenOfTheTurretOrTheBeamsEnd) {
     }
 }
 
+TEST_F(Lasers, TheBallNearOneTurretStaysAfraidWhateverATurretFarAwayDoes) {
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst);
+        load();
+        Laser* near = level->createLaser("laser1", nullptr);
+        Laser* far = level->createLaser("laser2", nullptr);
+        ASSERT_TRUE(near && far);
+        placeBall(480, 130);  // 160 points from the first, 1040 from the second
+        engine::Sprite* face = level->player->sprite;
+        face->stopAllActions();
+        for (int f = 0; f < 10; ++f) {
+            (nearFirst ? near : far)->update(kFrame);
+            (nearFirst ? far : near)->update(kFrame);
+            EXPECT_TRUE(level->isAnimation(face, "pl_afraid")) << "frame " << f;
+        }
+        // Away from both, the face comes back.
+        placeBall(-600, 130);
+        near->update(kFrame);
+        far->update(kFrame);
+        EXPECT_FALSE(level->isAnimation(face, "pl_afraid"));
+        level.reset();
+    }
+}
+
 // A level whose wall at x 400 points parts turrets from the ball.
 class WalledLevel : public Level {
   public:
