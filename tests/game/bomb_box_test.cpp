@@ -155,6 +155,23 @@ TEST_F(Bombs, HitsLightTheFuseAndALitBombTakesNoMoreDamage) {
     }
 }
 
+TEST_F(Bombs, ABombThatSeesTheBallChargesWithItsFuseLit) {
+    load();
+    stage(level.get());
+    BombBox* b = bombs[0];
+    const b2Vec2 at = b->body->GetPosition();
+    put(level->player->body, at.x - 5, at.y + 0.1f);
+    for (int f = 0; f < 30 && !b->fuseLit; ++f)
+        run(1);
+    ASSERT_TRUE(b->fuseLit);
+    EXPECT_TRUE(b->charging);
+    EXPECT_GT(b->fuseTime, 1.9f);
+    // Lit, it never charges again once stopped.
+    b->Stop();
+    run(5);
+    EXPECT_FALSE(b->charging);
+}
+
 TEST_F(Bombs, AChainOfTenExplodesTenTimes) {
     load();
     stage(level.get());
