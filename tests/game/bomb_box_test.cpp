@@ -62,7 +62,8 @@ TEST_F(Bombs, TheBlastHurtsTheBallByDistanceBands) {
     const struct {
         float d;  // metres between the bomb and the ball
         float damage;
-    } cases[] = {{2.5f, 30}, {3, 20}, {3.5f, 20}, {4, 10}, {4.5f, 10}, {5, 0}, {7, 0}};
+    } cases[] = {{3, 20}, {3.5f, 20}, {4, 10},   {4.5f, 10},
+                 {5, 0},  {7, 0},     {2.5f, 30}};  // last: it gives an achievement, once a session
     for (const auto& c : cases) {
         SCOPED_TRACE(c.d);
         load();
@@ -80,6 +81,36 @@ TEST_F(Bombs, TheBlastHurtsTheBallByDistanceBands) {
         EXPECT_EQ(host.count("NativeUtils.unlockAchievement " + ach(35)) +
                       host.count("NativeUtils.setAchievementSteps " + ach(35)),
                   c.damage == 30 ? 1 : 0);
+        level.reset();
+    }
+}
+
+TEST_F(Bombs, ABombCarrying30GivesItOnlyWhenNoBlastHasHurtTheBallThisAttempt) {
+    const struct {
+        const char* name;
+        float ballAt;        // metres from the bomb
+        float earlierBlast;  // damage of blasts in earlier stretches of the attempt
+        bool given;
+    } cases[] = {
+        // The session gives an achievement once: the case that gives it comes last.
+        {"this blast hurts the ball", 4.5f, 0, false},
+        {"an earlier blast hurt it", 6, 10, false},
+        {"out of reach, unhurt so far", 6, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        scatterOthers();
+        bombs[0]->achievement = 30;
+        game()->levelBlast = c.earlierBlast;
+        put(bombs[0]->body, 10, 5);
+        put(level->player->body, 10 + c.ballAt, 5);
+        host.calls.clear();
+        bombs[0]->Boom();
+        EXPECT_EQ(host.count("NativeUtils.unlockAchievement " + ach(30)) +
+                      host.count("NativeUtils.setAchievementSteps " + ach(30)),
+                  c.given ? 1 : 0);
+        game()->levelBlast = 0;
         level.reset();
     }
 }
