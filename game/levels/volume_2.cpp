@@ -339,7 +339,45 @@ bool Level_27::ballDropsThrough(const b2Body* ball) const {
 // ---------- level 28 ----------
 
 Level_28::Level_28(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    addAtlases({"Level_28w"});
+    createBody("land1");
+    createBody("land2");
+    createBody("land3");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood2");
+    createBody("wood2a");
+    createSpriteAndBody("wood3");
+    createSpriteAndBody("plat1");
+    createSpriteWithGraphicsAndBody("plat2", "plat1");
+    createSpriteWithGraphicsAndBody("plat3", "plat1");
+    createWater("water1", 0);
+    createWater("water2", 0);
+    createDoor("door1", createButton("button1"));
+    createRollBox("static1");
+    createRollBox("static2");
+    createSpriteAndBody("stumb1");
+    beam1 = createBeam("beam1");
+    createNinjaBox("ninja1");
+    createSpriteAndBody("beamPlat");
+    createSpriteAndBody("wood4");
+    createSprite("wood2Back");
+    if (engine::Sprite* weed = createSpriteWithGraphics("laminaria1", "laminaria", false))
+        weed->setScaleX(engine::Stage::instance().getContentScaleFactor() * 1.2f);
+    createSpriteWithGraphics("laminaria2", "laminaria", false);
+    createSpriteWithGraphics("laminaria3", "laminaria", false);
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createSpriteWithGraphics("waterHide3", "waterHide1", false);
+    createSpriteWithGraphics("waterHide4", "waterHide2", false);
+    createJoints();
+}
+
+void Level_28::update(float dt) {
+    Level::update(dt);
+    // The beam is the only way over the second pool: sunk, or pushed back past the gate, it is lost.
+    const engine::Sprite* beam = beam1 ? spriteOf(beam1) : nullptr;
+    if (beam && player && player->sprite && player->sprite->getPositionX() < 2904)
+        noWay(beam->getPositionY() < bounds.minY() || beam->getPositionX() < 1296);
 }
 
 void Level_28::adjustWideCamera(float u, float&, float& k) const {

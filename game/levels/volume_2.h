@@ -103,8 +103,12 @@ class Level_27 : public Level {
 class Level_28 : public Level {
   public:
     explicit Level_28(int number, const std::string& file = {});
+    void update(float dt) override;
     // On wide screens the camera rises over the first water.
     void adjustWideCamera(float u, float& c, float& k) const override;
+
+  private:
+    b2Body* beam1 = nullptr;
 };
 
 // ---------- level 29 ----------
