@@ -47,6 +47,11 @@ std::string renderInChild(int threads) {
     if (pid == 0) {
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
         setenv(kOutEnv, out.c_str(), 1);
+        // Under the sanitizers the child's exit-time leak scan would have to stop the rasteriser's threads,
+        // which now and again crashes the scan itself; the same drawing is leak-checked without threads in
+        // the other tests.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         execl("/proc/self/exe", "engine_tests", "--gtest_filter=GoldenThreads.ChildRender", nullptr);
         _exit(127);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/log.h"
@@ -128,7 +129,9 @@ TEST(World, FixtureTalliesFollowEveryWayAFixtureComesAndGoes) {
     EXPECT_EQ(w.bodyCount(), 2);
     EXPECT_EQ(tallies(), std::pair(2, 1));
 
-    // A fixture cannot go inside a step; one destroyed behind the wrapper's back still leaves the tallies.
+    // A body destroyed behind the wrapper's back still takes its fixtures off the tallies (its record,
+    // which the wrapper would have freed, is freed here).
+    std::unique_ptr<physics::BodyRecord> orphan(physics::record(other));
     w->DestroyBody(other);
     EXPECT_EQ(tallies(), std::pair(1, 0));
 }
