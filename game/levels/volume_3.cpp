@@ -4,6 +4,19 @@
 
 #include "game/level/generic_level.h"
 
+// ---------- level 31 ----------
+
+Level_31::Level_31(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createLaser("laser1", nullptr);
+    createJoints();
+}
+
+// ---------- level 45 ----------
+
 Level_45::Level_45(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

@@ -1,10 +1,20 @@
 #pragma once
-// The scripts of volume 3, the factory (levels 31-45). Until a level's file and set-up list arrive, its
-// script builds the file generically and keeps only the rules it adds to the shared loop.
+// The scripts of volume 3, the factory (levels 31-45). Each constructor reads like the level's set-up list:
+// the named objects in order, the joints, then what must follow them; update runs the shared loop, then the
+// level's rules.
 
 #include <string>
 
 #include "game/level/level.h"
+
+// ---------- level 31 ----------
+
+class Level_31 : public Level {
+  public:
+    explicit Level_31(int number, const std::string& file = {});
+};
+
+// ---------- level 45 ----------
 
 class Level_45 : public Level {
   public:
