@@ -40,7 +40,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_16>,
     &make<Level_17>,
     &make<Level_18>,
-    nullptr,
+    &make<Level_19>,
     nullptr,
     &make<Level_21>,
     nullptr,

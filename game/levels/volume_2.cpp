@@ -134,6 +134,34 @@ void Level_18::update(float dt) {
 
 // ---------- level 19 ----------
 
+Level_19::Level_19(int number, const std::string& file) : Level(number, file) {
+    addAtlases({"Level_19w"});
+    createBody("land1");
+    createBody("land2");
+    createSpriteAndBody("wood1");
+    createPlatform("hide1", nullptr);
+    createPlatform("hide2", nullptr);
+    createSpriteWithGraphicsAndBody("gapPlat1", "gapPlat1");
+    createSpriteWithGraphicsAndBody("gapPlat2", "gapPlat1");
+    createSpriteAndBody("wood2");
+    createWater("water1", 0);
+    createSpriteAndBody("wood3");
+    createSpriteAndBody("wood4");
+    createBody("wood4a");
+    createSpriteAndBody("wood5");
+    createNinjaBox("ninja1");
+    createRollBox("roll0");
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createDoor("door1", createButton("button1"));
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createSpriteWithGraphicsAndBody("laminaria1", "laminaria");
+    createSpriteWithGraphicsAndBody("laminaria2", "laminaria");
+    createSprite("wood5Back");
+    createJoints();
+}
+
 // ---------- level 20 ----------
 
 // ---------- level 21 ----------

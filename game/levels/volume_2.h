@@ -40,6 +40,11 @@ class Level_18 : public Level {
 
 // ---------- level 19 ----------
 
+class Level_19 : public Level {
+  public:
+    explicit Level_19(int number, const std::string& file = {});
+};
+
 // ---------- level 20 ----------
 
 // ---------- level 21 ----------
