@@ -54,7 +54,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     // volume 3, the factory
     &make<Level_31>,
-    nullptr,
+    &make<Level_32>,
     nullptr,
     nullptr,
     nullptr,

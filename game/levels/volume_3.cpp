@@ -15,6 +15,18 @@ Level_31::Level_31(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 32 ----------
+
+Level_32::Level_32(int number, const std::string& file) : Level(number, file) {
+    for (int i = 1; i <= 5; ++i)
+        createSpriteAndBody("land" + std::to_string(i));
+    createPlank("plank1");
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createLaser("laser1", nullptr);
+    createJoints();
+}
+
 // ---------- level 45 ----------
 
 Level_45::Level_45(int number, const std::string& file) : Level(number, file) {

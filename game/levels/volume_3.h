@@ -14,6 +14,13 @@ class Level_31 : public Level {
     explicit Level_31(int number, const std::string& file = {});
 };
 
+// ---------- level 32 ----------
+
+class Level_32 : public Level {
+  public:
+    explicit Level_32(int number, const std::string& file = {});
+};
+
 // ---------- level 45 ----------
 
 class Level_45 : public Level {
