@@ -15,7 +15,7 @@ bool readByLevel(std::string_view name) {
         "frame", "frameLeft", "frameRight", "checkPoints", "viewPoints", "joints", "playerBall", "bossBox"};
     for (std::string_view f : kFixed)
         if (name == f) return true;
-    for (std::string_view prefix : {"body_", "link", "star", "precipice", "decor_"})
+    for (std::string_view prefix : {"body_", "link", "star", "precipice", "decor_", "beginTeleport"})
         if (name.starts_with(prefix)) return true;
     return false;
 }
@@ -38,6 +38,7 @@ constexpr ObjectMaker kObjectMakers[] = {
     {"boomBox", [](Level& l, const std::string& n) { return l.createBoomBox(n) != nullptr; }},
     {"water", [](Level& l, const std::string& n) { return l.createWater(n, 0) != nullptr; }},
     {"blade", [](Level& l, const std::string& n) { return l.createBlade(n) != nullptr; }},
+    {"move", [](Level& l, const std::string& n) { return l.createMovePlatform(n) != nullptr; }},
     {"beam", [](Level& l, const std::string& n) { return l.createBeam(n) != nullptr; }},
 };
 

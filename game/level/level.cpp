@@ -86,7 +86,7 @@ void Level::build(int n, const std::string& fileName) {
     initPhysics();
     createFrame();
     createPlayer();
-    // The volume 4 entrance teleport comes here.
+    if (vol == 4) createEntranceTeleport();  // mechanisms/teleport.cpp
     if (Game::sharedGame()->gameMode == 0) {
         createCheckPoints();
         placeCheckPoints();  // flags, and the ball at the checkpoint reached (level_score.cpp)
@@ -97,6 +97,7 @@ void Level::build(int n, const std::string& fileName) {
     createBodies();
     updateCamera(0);                     // the camera in place at once (level_loop.cpp)
     if (vol == 2) createLandClipVol2();  // land_vol2.cpp
+    if (vol == 4) createDecorVol4();     // decor_vol4.cpp
 }
 
 void Level::loadResources(const std::string& fileName) {

@@ -206,6 +206,19 @@ class Level : public engine::Layer {
     // After the joints: the decor batch, bushes, mushrooms and grass between the recorded edges.
     void layDecorVol2();
 
+    // ----- volume 4's decor and teleports (decor_vol4.cpp, mechanisms/teleport.cpp) -----
+    // The idle pictures with their random pauses, the speed-up pads, the gravitons and the exit teleport.
+    void createDecorVol4();
+    // The picture and sparks of the teleport the ball comes out of; it comes out when the attempt starts
+    // at the beginning.
+    void createEntranceTeleport();
+    // The exit teleport becomes `winTeleport`, with its sparks.
+    void createExitTeleport();
+    // Turns the world's gravity to (0, y) and wakes every body, so that nothing asleep hangs in the air.
+    void setGravityY(float y);
+    // The rays of the alien boxes that fire this frame (actors/alien_box.cpp).
+    void drawAlienRays(engine::Renderer& renderer, const engine::AffineTransform& transform);
+
     // --- animations (frame lists) ---
     void createAnimation(const std::string& name, const std::string& base, const std::string& list,
                          bool restore, bool loop);

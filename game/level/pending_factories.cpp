@@ -23,12 +23,6 @@ AlienBox* Level::createAlienBox(const std::string& name) {
 BoomBox* Level::createBoomBox(const std::string& name) {
     return notInThisBuild<BoomBox>(number, "BoomBox", name);
 }
-MovePlatform* Level::createMovePlatform(const std::string& name) {
-    return notInThisBuild<MovePlatform>(number, "MovePlatform", name);
-}
-Graviton* Level::createGraviton(const std::string& name) {
-    return notInThisBuild<Graviton>(number, "Graviton", name);
-}
 KeyDoor* Level::createKeyDoor(int k) {
     return notInThisBuild<KeyDoor>(number, "KeyDoor", "key " + std::to_string(k));
 }
