@@ -11,8 +11,9 @@ namespace {
 
 // Elements the base level reads itself, or that only mark positions.
 bool readByLevel(std::string_view name) {
-    static constexpr std::array<std::string_view, 8> kFixed = {
-        "frame", "frameLeft", "frameRight", "checkPoints", "viewPoints", "joints", "playerBall", "bossBox"};
+    static constexpr std::array<std::string_view, 9> kFixed = {"frame",       "frameLeft",  "frameRight",
+                                                               "checkPoints", "viewPoints", "joints",
+                                                               "playerBall",  "bossBox",    "caveMask"};
     for (std::string_view f : kFixed)
         if (name == f) return true;
     for (std::string_view prefix : {"body_", "link", "star", "precipice", "decor_", "beginTeleport"})

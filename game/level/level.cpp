@@ -98,6 +98,10 @@ void Level::build(int n, const std::string& fileName) {
     updateCamera(0);                     // the camera in place at once (level_loop.cpp)
     if (vol == 2) createLandClipVol2();  // land_vol2.cpp
     if (vol == 4) createDecorVol4();     // decor_vol4.cpp
+    if (vol == 5) {
+        createDecorVol5();  // decor_vol5.cpp
+        startSpinVol5();
+    }
 }
 
 void Level::loadResources(const std::string& fileName) {

@@ -130,6 +130,18 @@ class Level : public engine::Layer {
     engine::SpriteBatchNode* decorBatch = nullptr;  // not owned
     float landOffset = 0;
     std::vector<float> decorEdges;
+    // Volume 5: the clipping node that shows the cave wall only inside the cave's outline, and which keys
+    // open which doors where a level shuffles them (key door k >= 2 takes entry k - 2).
+    engine::ClippingNode* caveClip = nullptr;  // not owned
+    std::vector<int> shuffledKeys;
+
+    // ----- volume 5's decor (decor_vol5.cpp) -----
+    // The cave wall, bats and pieces, thorns, stairs, guns and the exit door.
+    void createDecorVol5();
+    void createCaveVol5();
+    // A ball starting a cave level from its beginning rolls in spinning (radians a second).
+    void startSpinVol5();
+    static constexpr float kStartSpin = 5;
 
     // --- construction services, by element name ---
     // The element's body with an invisible name-carrying sprite; null (logged) when the element is missing or

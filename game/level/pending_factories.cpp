@@ -20,15 +20,3 @@ T* notInThisBuild(int level, const char* kind, const std::string& name) {
 AlienBox* Level::createAlienBox(const std::string& name) {
     return notInThisBuild<AlienBox>(number, "AlienBox", name);
 }
-BoomBox* Level::createBoomBox(const std::string& name) {
-    return notInThisBuild<BoomBox>(number, "BoomBox", name);
-}
-KeyDoor* Level::createKeyDoor(int k) {
-    return notInThisBuild<KeyDoor>(number, "KeyDoor", "key " + std::to_string(k));
-}
-Stairs* Level::createStairs(const std::string& name) {
-    return notInThisBuild<Stairs>(number, "Stairs", name);
-}
-Emitter* Level::createEmitter(const std::string& name) {
-    return notInThisBuild<Emitter>(number, "Emitter", name);
-}

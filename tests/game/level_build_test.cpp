@@ -202,18 +202,25 @@ TEST_F(LevelBuild, JointsAreNumberedAndForgottenWithTheirBodies) {
         level->world->step(1.0f / 30, 8, 3);
 }
 
-TEST_F(LevelBuild, FactoriesOfLaterObjectsAnswerNothing) {
+TEST_F(LevelBuild, FactoriesOfElementsTheFileLacksAnswerNothing) {
     engine::Ptr<Level> level = load("elements.xml");
     engine::LogCapture log;
-    EXPECT_EQ(level->createAlienBox("box1"), nullptr);
+    EXPECT_EQ(level->createBoomBox("boom9"), nullptr);
     EXPECT_EQ(level->createHammer("hammer1", nullptr), nullptr);
     EXPECT_EQ(level->createLaserLine("ray1", nullptr), nullptr);
     EXPECT_EQ(level->createKeyDoor(0), nullptr);
     EXPECT_EQ(level->keyDoor, nullptr);
+    EXPECT_EQ(level->createStairs("stairs_0"), nullptr);
+    EXPECT_EQ(level->createEmitter("emitter_0"), nullptr);
+    EXPECT_TRUE(level->stairs.empty());
+    EXPECT_TRUE(level->emitters.empty());
     EXPECT_EQ(level->createWater("water1", 1), nullptr);  // built, but the file has no such element
     EXPECT_TRUE(log.contains("water \"water1\" has no body"));
-    EXPECT_EQ(log.count("not part of this build"), 2);
-    EXPECT_TRUE(log.contains("AlienBox \"box1\""));
+    EXPECT_TRUE(log.contains("BoomBox \"boom9\" not created: the level file has no such element"));
+    EXPECT_TRUE(log.contains("key door 0 not created"));
+    EXPECT_TRUE(log.contains("stairs \"stairs_0\" not created"));
+    EXPECT_TRUE(log.contains("emitter \"emitter_0\" not created"));
+    EXPECT_EQ(log.count("not part of this build"), 0);
     EXPECT_EQ(level->maxScore, 200);  // enemies not created do not count
 }
 
