@@ -417,7 +417,52 @@ void Level_28::adjustWideCamera(float u, float&, float& k) const {
 // ---------- level 29 ----------
 
 Level_29::Level_29(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    addAtlases({"Level_29w"});
+    createBody("land1");
+    createBody("land2");
+    for (int i = 1; i <= 5; ++i)
+        createSpriteAndBody(numbered("wood%d", i));
+    for (const char* name : {"wood1a", "wood2a", "wood4a", "wood5a"})
+        createBody(name);
+    createBeam("beam1");
+    createDoor("door1", createButton("button1"));
+    createWater("water1", 0);
+    createPlatform("hide1", createButton("button2"));
+    createPlatform("hide2", nullptr);
+    createPlatform("hide3", nullptr);
+    createDoor("door2", createButton("button3"));
+    createRollBox("roll1");
+    createRollBox("roll2");
+    ninja1 = createNinjaBox("ninja1");
+    for (const char* name : {"wood2Back", "wood3Back", "wood4Back", "laminaria", "waterHide1", "waterHide2"})
+        createSprite(name);
+    if (engine::Sprite* label = createSprite("bossLabel"))
+        label->setScale(engine::Stage::instance().getContentScaleFactor());
+    createJoints();
+}
+
+void Level_29::update(float dt) {
+    Level::update(dt);
+    // The ninja always comes back out of its hut; a new one is worth nothing.
+    if (ninja1 && !ninja1->alive) {
+        if (NinjaBox* fresh = createNinjaBox("ninja1")) {
+            ninja1 = fresh;
+            ninja1->score = 0;
+        }
+        reset = false;
+    }
+    // Out of its hut, the ninja touches everything again.
+    if (!reset && ninja1 && ninja1->body && ninja1->sprite && ninja1->x2 > ninja1->sprite->getPositionX()) {
+        engine::log("we reset nj1 collide!!!");
+        ResetCollide(ninja1->body);
+        reset = true;
+    }
+    // Standing high over the far side, well above the top of the screen.
+    if (!achGranted && player && player->sprite && player->onGround) {
+        const engine::Vec2 p = player->sprite->getPosition();
+        const float h = designSize().height;
+        if (p.x > 1504 && p.y > h + 368) achGranted = Game::sharedGame()->giveAchievement(24, false);
+    }
 }
 
 void Level_29::adjustWideCamera(float u, float& c, float&) const {

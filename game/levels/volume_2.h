@@ -121,6 +121,12 @@ class Level_28 : public Level {
 class Level_29 : public Level {
   public:
     explicit Level_29(int number, const std::string& file = {});
+    void update(float dt) override;
     // On wide screens the camera looks further ahead over the middle stretch.
     void adjustWideCamera(float u, float& c, float& k) const override;
+
+  private:
+    NinjaBox* ninja1 = nullptr;
+    bool reset = false;  // the ninja's collisions were just restored: the next frame leaves it alone
+    bool achGranted = false;
 };
