@@ -91,7 +91,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    &make<Level_67>,
     nullptr,
     nullptr,
     nullptr,

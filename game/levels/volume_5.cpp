@@ -7,6 +7,7 @@
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
+#include "game/mechanisms/key_door.h"
 
 Level_62::Level_62(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
@@ -19,6 +20,26 @@ void Level_62::adjustCamera(float& c, float&, float px, float) const {
 void Level_62::deadlyTouched(LiveObject&) {
     if (player && player->sprite && player->sprite->getPositionX() < -1120)
         Game::sharedGame()->giveAchievement(73, false);
+}
+
+Level_67::Level_67(int number, const std::string& file) : Level(number, file) {
+    for (const char* boom : {"boom1", "boom2", "boom3", "boom4"})
+        createBoomBox(boom);
+    doors[1] = createKeyDoor(1);
+    // Which key opens which of the last three doors changes from attempt to attempt.
+    shuffledKeys = KeyDoor::shuffleKeys(random);
+    for (int k = 2; k <= 4; ++k)
+        doors[k] = createKeyDoor(k);
+    createJoints();
+}
+
+void Level_67::update(float dt) {
+    Level::update(dt);
+    if (achGranted_ || !doors[2] || !doors[3] || !doors[4]) return;
+    if (doors[2]->opened && !doors[3]->opened && !doors[4]->opened) {
+        achGranted_ = true;
+        Game::sharedGame()->giveAchievement(76, false);
+    }
 }
 
 Level_72::Level_72(int number, const std::string& file) : Level(number, file) {

@@ -15,6 +15,18 @@ class Level_62 : public Level {
     void deadlyTouched(LiveObject& victim) override;
 };
 
+class Level_67 : public Level {
+  public:
+    explicit Level_67(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    // Key door k, null where the file lacks it.
+    KeyDoor* doors[5] = {};
+
+  private:
+    bool achGranted_ = false;
+};
+
 class Level_72 : public Level {
   public:
     explicit Level_72(int number, const std::string& file = {});

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "game/levels/level_scripts.h"
+#include "game/levels/volume_5.h"
 #include "game/mechanisms/key_door.h"
 #include "level_fixture.h"
 
@@ -75,6 +77,59 @@ TEST(KeyDoorNames, TheShuffleComesFromTheAttemptsGeneratorAlone) {
     }
     // Attempts differ: over forty seeds every one of the six orders turns up.
     EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST_F(KeyDoors, Level67ShufflesItsKeysByTheAttemptsSeed) {
+    // The keys of doors 2, 3 and 4 in level 67 built with the given seed.
+    auto keysWith = [&](uint32_t seed) {
+        game()->levelSeed = seed;
+        level = createLevelScript(67, std::string(TUMBO_FIXTURE_DIR) + "/levels/cave.xml");
+        auto* cave = dynamic_cast<Level_67*>(level.get());
+        std::vector<std::string> keys;
+        if (!cave) return keys;
+        for (int k = 2; k <= 4; ++k)
+            keys.push_back(cave->doors[k] && !cave->doors[k]->keyNames.empty() ? cave->doors[k]->keyNames[0]
+                                                                               : "none");
+        return keys;
+    };
+    const std::vector<std::string> first = keysWith(7);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()),
+              (std::set<std::string>{"key2", "key3", "key4"}));
+    EXPECT_EQ(keysWith(7), first);  // a replayed attempt meets the same doors
+    std::set<std::vector<std::string>> seen;
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+        seen.insert(keysWith(seed));
+    EXPECT_GT(seen.size(), 1u);  // other attempts may not
+}
+
+TEST_F(KeyDoors, Level67GivesItsAchievementForDoorTwoAloneOpen) {
+    host.answer("NativeUtils.isSignedIn", 1);
+    const struct {
+        const char* name;
+        std::vector<int> open;
+        bool given;
+    } cases[] = {
+        // The session gives an achievement once: the case that gives it comes last.
+        {"doors 3 and 2", {3, 2}, false},
+        {"door 4", {4}, false},
+        {"door 2 alone", {2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        level = createLevelScript(67, std::string(TUMBO_FIXTURE_DIR) + "/levels/cave.xml");
+        auto* cave = dynamic_cast<Level_67*>(level.get());
+        ASSERT_NE(cave, nullptr);
+        stage(cave);
+        host.calls.clear();
+        for (int k : c.open)
+            cave->doors[k]->Open(false);
+        run(2);
+        EXPECT_EQ(host.count("NativeUtils.unlockAchievement tumbo_achievement_76") +
+                      host.count("NativeUtils.setAchievementSteps tumbo_achievement_76"),
+                  c.given ? 1 : 0);
+        level.reset();
+    }
 }
 
 TEST_F(KeyDoors, ATouchedKeyOpensItsDoorOnceTheKeysHaveFlownAndTheDoorHasFaded) {
