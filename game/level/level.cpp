@@ -420,7 +420,7 @@ float Level::longPieceX(const std::string&, int, float x) const {
 }
 
 // ---------- factories ----------
-// Each object kind defines its own factory in its own file; kinds not built yet are in pending_factories.cpp.
+// Each object kind defines its own factory in its own file.
 
 b2Body* Level::createBeam(const std::string& name) {
     b2Body* body = createSpriteWithGraphicsAndBody(name, "beam");

@@ -310,6 +310,7 @@ void Level::visit(engine::Renderer& renderer, const engine::AffineTransform& par
         renderer.drawSegment(t, pa, pb, dpi / 500 * 10, rgb(kRopeColourR, kRopeColourG, kRopeColourB));
         renderer.drawDashedLine(t, pa, pb, 8, dpi / 500 * 5, rgb(kDashColourR, kDashColourG, kDashColourB));
     }
+    if (vol == 4) drawAlienRays(renderer, t);  // actors/alien_box.cpp
 }
 
 void Level::ShakeIt(float amplitude, int) {

@@ -206,6 +206,7 @@ TEST_F(LevelBuild, FactoriesOfElementsTheFileLacksAnswerNothing) {
     engine::Ptr<Level> level = load("elements.xml");
     engine::LogCapture log;
     EXPECT_EQ(level->createBoomBox("boom9"), nullptr);
+    EXPECT_EQ(level->createAlienBox("alien9"), nullptr);
     EXPECT_EQ(level->createHammer("hammer1", nullptr), nullptr);
     EXPECT_EQ(level->createLaserLine("ray1", nullptr), nullptr);
     EXPECT_EQ(level->createKeyDoor(0), nullptr);
@@ -217,6 +218,7 @@ TEST_F(LevelBuild, FactoriesOfElementsTheFileLacksAnswerNothing) {
     EXPECT_EQ(level->createWater("water1", 1), nullptr);  // built, but the file has no such element
     EXPECT_TRUE(log.contains("water \"water1\" has no body"));
     EXPECT_TRUE(log.contains("BoomBox \"boom9\" not created: the level file has no such element"));
+    EXPECT_TRUE(log.contains("AlienBox \"alien9\" not created: the level file has no such element"));
     EXPECT_TRUE(log.contains("key door 0 not created"));
     EXPECT_TRUE(log.contains("stairs \"stairs_0\" not created"));
     EXPECT_TRUE(log.contains("emitter \"emitter_0\" not created"));
