@@ -237,6 +237,7 @@ void BossBox::keepInArena() {
 
 void BossBox::update(float dt) {
     Enemy::update(dt);
+    showUpright();
     if (!alive || !level) return;
     tellHud(false);
     keepInArena();
@@ -262,6 +263,14 @@ void BossBox::update(float dt) {
         if (fight_->turnsAtBounds() && reachLimit()) changeDirection();
     }
     if (fight_) fight_->runPhases(dt);
+}
+
+// A square looks the same turned by a quarter: the picture takes the turn nearest upright, so the boss's face
+// and crown stay readable while its body tumbles.
+void BossBox::showUpright() {
+    if (!sprite) return;
+    const float r = sprite->getRotation();
+    sprite->setRotation(r - 90 * std::round(r / 90));
 }
 
 // The HUD's black hearts follow this boss from the first frame the HUD is there.

@@ -94,6 +94,7 @@ class BossBox : public Enemy {
     // A boss that left the arena by some push is put back in the middle (bosses that leave on purpose opt
     // out through their fight).
     void keepInArena();
+    void showUpright();
     void tellHud(bool animate);
 
     std::unique_ptr<BossFight> fight_;

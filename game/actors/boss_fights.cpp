@@ -16,7 +16,7 @@ namespace {
 // that came down on something it does not count as ground goes on all the same.
 constexpr float kLandingAtLatest = 3;
 // A hopping boss that found no moment to tire just before landing tires anyway this long after its limit.
-constexpr float kTireAtLatest = 3;
+constexpr float kTireAtLatest = 1;
 
 bool gone(const Enemy* e) {
     return !e || !e->alive;

@@ -57,7 +57,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_32>,
     nullptr,
     nullptr,
-    nullptr,
+    &make<Level_35>,
     nullptr,
     nullptr,
     nullptr,

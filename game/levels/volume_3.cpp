@@ -2,6 +2,10 @@
 
 #include "game/levels/volume_3.h"
 
+#include <string>
+
+#include "game/actors/roll_box.h"
+#include "game/app/game.h"
 #include "game/level/generic_level.h"
 
 // ---------- level 31 ----------
@@ -31,4 +35,28 @@ Level_32::Level_32(int number, const std::string& file) : Level(number, file) {
 
 Level_45::Level_45(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
+}
+
+// ---------- level 35 ----------
+
+Level_35::Level_35(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createSpriteAndBody("land3");
+    createConveer("conv1", nullptr);
+    roll1 = createRollBox("roll1");
+    roll2 = createRollBox("roll2");
+    createLaser("laser1", nullptr);
+    createLaser("laser2", nullptr);
+    createPlank("plank1");
+    createBombBox("bomb1");
+    createJoints();
+}
+
+void Level_35::update(float dt) {
+    Level::update(dt);
+    Game* game = Game::sharedGame();
+    // Both roll boxes burnt or blown up before the first checkpoint.
+    if (!achGranted && game->checkPoint == 0 && roll1 && roll2 && !roll1->alive && !roll2->alive)
+        achGranted = game->giveAchievement(29, false);
 }

@@ -29,3 +29,21 @@ class Level_45 : public Level {
     // The one boss whose arena crushes by pushing (the hammers).
     bool sumsCrushImpulses() const override { return true; }
 };
+
+// ---------- level 35 ----------
+
+class RollBox;
+
+class Level_35 : public Level {
+  public:
+    explicit Level_35(int number, const std::string& file = {});
+    void update(float dt) override;
+    // The hall's wall stands at x = 64: a turret on the other side of it is neither heard nor feared.
+    bool laserOutOfEarshot(float x, float ballX) const override { return (x < 64) != (ballX < 64); }
+    float beltScaleX() const override { return 1.4f; }
+
+  private:
+    RollBox* roll1 = nullptr;
+    RollBox* roll2 = nullptr;
+    bool achGranted = false;
+};

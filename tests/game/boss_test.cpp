@@ -245,6 +245,31 @@ TEST_F(Boss, FirstBossSendsItsWavesOnlyOnceTheLastOneIsDead) {
     EXPECT_TRUE(b->alive);
 }
 
+// A hopping boss tires just before it lands on the arena's floor line; one that never comes down there (a
+// floor higher than the arenas', a bank, the ball) tires all the same, a little later.
+TEST_F(Boss, HoppingTiresEvenOffTheFloorLine) {
+    game()->checkPoint = 2;
+    const std::string box =
+        "<bossBox x=\"420\" y=\"190\" type=\"2\" geom=\"2\" den=\"1\" frc=\"0.5\" dx=\"0.5\" "
+        "dy=\"0.5\" x1=\"118\" x2=\"522\"><poly><v x=\"-30\" y=\"-30\"/><v x=\"30\" "
+        "y=\"-30\"/><v x=\"30\" y=\"30\"/><v x=\"-30\" y=\"30\"/></poly></bossBox>";
+    Level* l = levelFromXml(levelXml(floorXml("land1", 0, 640, 220) + ballXml(60, 200) + box, 640), 15);
+    stage(l);
+    BossBox* b = l->createBossBox(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->condition, 4);
+    int frames = 0;
+    while (b->mood != BossBox::kTired && frames < 60 * 12) {
+        if (l->player && l->player->body) l->player->health = 30;
+        run(1);
+        ++frames;
+    }
+    EXPECT_EQ(b->mood, BossBox::kTired);
+    // Its first timer, the hopping limit, and at most a second or so more.
+    EXPECT_GT(frames, 60 * 7);
+    EXPECT_LT(frames, 60 * 9);
+}
+
 // The fight, its slaves and its timers go with the level: after many restarts only the test holds the first
 // boss.
 TEST_F(Boss, GoesWithItsLevelOverRestarts) {
