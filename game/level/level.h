@@ -303,6 +303,8 @@ class Level : public engine::Layer {
     // it), and whether a hammer landing at x (points) is heard.
     virtual float beltScaleX() const { return 1.355f; }
     virtual bool hammerHeardAt(float /*x*/) const { return true; }
+    // Whether a gun at (x, y) (points) is heard firing.
+    virtual bool emitterHeardAt(float /*x*/, float /*y*/) const { return true; }
     // ===== end of a level's own rules =====
 
     // ===== play: the per-frame loop and camera (level_loop.cpp), win, loss, checkpoints and score

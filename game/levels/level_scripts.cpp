@@ -97,7 +97,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     nullptr,
     &make<Level_72>,
-    nullptr,
+    &make<Level_73>,
     &make<Level_74>,
     nullptr,
 };

@@ -52,6 +52,17 @@ void Level_72::adjustCamera(float&, float& d, float px, float py) const {
     if (u > 0.3f && py > d + 0.1f * H) d = py - 0.1f * H;
 }
 
+Level_73::Level_73(int number, const std::string& file) : Level(number, file) {
+    createKeyDoor(1);
+    createKeyDoor(2);
+    createBoomBox("boom1");
+    createJoints();
+}
+
+bool Level_73::emitterHeardAt(float x, float y) const {
+    return !(x < 2240 && player && player->sprite && player->sprite->getPositionY() > y);
+}
+
 Level_74::Level_74(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

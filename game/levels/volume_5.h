@@ -34,6 +34,13 @@ class Level_72 : public Level {
     void adjustCamera(float& c, float& d, float px, float py) const override;
 };
 
+class Level_73 : public Level {
+  public:
+    explicit Level_73(int number, const std::string& file = {});
+    // The guns of the first shaft are not heard from above them.
+    bool emitterHeardAt(float x, float y) const override;
+};
+
 class Level_74 : public Level {
   public:
     explicit Level_74(int number, const std::string& file = {});

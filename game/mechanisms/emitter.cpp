@@ -129,7 +129,7 @@ void Emitter::Fire() {
 
     level->runAnimation(sprite, "emitter_fire");
     Game* game = Game::sharedGame();
-    if (inView() && game->emitterClock > kSoundGap) {
+    if (inView() && game->emitterClock > kSoundGap && level->emitterHeardAt(at.x, at.y)) {
         char effect[32];
         std::snprintf(effect, sizeof effect, "bullet_fire_%d", shotSound);
         game->playEffect(effect);

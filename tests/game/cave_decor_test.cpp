@@ -10,6 +10,7 @@
 
 #include "engine/clipping_node.h"
 #include "engine/log.h"
+#include "game/levels/level_scripts.h"
 #include "game/mechanisms/emitter.h"
 #include "game/mechanisms/key_door.h"
 #include "game/mechanisms/stairs.h"
@@ -165,6 +166,35 @@ TEST_F(CaveDecor, ABulletFliesStraightAlongTheBarrel) {
         EXPECT_NEAR(moved.x, c.heading.x * Emitter::kBulletSpeed * 12 * kFrame, 0.05f);
         EXPECT_NEAR(moved.y, c.heading.y * Emitter::kBulletSpeed * 12 * kFrame, 0.05f);
         l->destroyBody(bullet);
+    }
+}
+
+TEST_F(CaveDecor, GunsFiringTogetherMakeOneSoundAndLevel73HushesItsShaftFromAbove) {
+    const struct {
+        const char* name;
+        int level;
+        float ballY;  // points; the guns sit at 416
+        int sounds;
+    } cases[] = {
+        {"two guns at once", 61, 150, 1},
+        {"level 73, ball below the guns", 73, 150, 1},
+        {"level 73, ball above the guns", 73, 500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        level = createLevelScript(c.level, std::string(TUMBO_FIXTURE_DIR) + "/levels/cave.xml");
+        ASSERT_EQ(level->emitters.size(), 2u);
+        // Both guns on screen.
+        const engine::Vec2 gun = emitter(0)->sprite->getPosition();
+        level->setPosition(512 - gun.x, 288 - gun.y);
+        level->player->sprite->setPositionY(c.ballY);
+        game()->emitterClock = 1;
+        audio->clearCalls();
+        emitter(0)->Fire();
+        emitter(1)->Fire();
+        EXPECT_EQ(audio->count("playEffect bullet_fire_1.ogg"), c.sounds);
+        EXPECT_EQ(audio->count("playEffect bullet_fire_2.ogg"), 0);
+        level.reset();
     }
 }
 
