@@ -72,7 +72,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    &make<Level_49>,
     &make<Level_50>,
     nullptr,
     nullptr,

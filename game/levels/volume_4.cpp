@@ -3,8 +3,55 @@
 #include "game/levels/volume_4.h"
 
 #include "game/actors/player.h"
+#include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
+#include "game/mechanisms/laser_line.h"
+
+// ---------- level 49 ----------
+
+Level_49::Level_49(int number, const std::string& file) : Level(number, file) {
+    createRollBox("roll1");
+    static1 = createRollBox("static1");
+    LaserTurner* triangle1 = createLaserTurner("triangle1");
+    createLaserLine("laser_1", triangle1);
+    createLaserLine("laser_2", triangle1);
+    triangle2 = createLaserTurner("triangle2");
+    createLaserLine("laser_3", triangle2);
+    createMovePlatform("move1");
+    createMovePlatform("move2");
+    createMovePlatform("move3");
+    createJoints();
+}
+
+void Level_49::update(float dt) {
+    Level::update(dt);
+    if (triangle2 && triangle2->off) cameraSwitched = true;
+    // The static box pushed off its place.
+    if (!achGiven && static1 && static1->sprite) {
+        const float x = static1->sprite->getPositionX();
+        if (x < 1984 || x > 2176) {
+            achGiven = true;
+            Game::sharedGame()->giveAchievement(62, false);
+        }
+    }
+}
+
+void Level_49::adjustWideCamera(float u, float&, float& k) const {
+    if (!cameraSwitched) {
+        if (u > 0.82f && u <= 0.84f) k -= (u - 0.82f) * 100 / 0.02f;
+        if (u > 0.84f) k -= 100;
+        return;
+    }
+    k -= 100;
+    if (u > 0.92f) pastLastStretch_ = true;
+    if (pastLastStretch_)
+        k += 150;
+    else if (u > 0.88f)
+        k += (u - 0.88f) * 150 / 0.04f;
+}
+
+// ---------- level 50 ----------
 
 Level_50::Level_50(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);

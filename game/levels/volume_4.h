@@ -6,6 +6,27 @@
 
 #include "game/level/level.h"
 
+class LaserTurner;
+class MovePlatform;
+class RollBox;
+
+class Level_49 : public Level {
+  public:
+    explicit Level_49(int number, const std::string& file = {});
+    void update(float dt) override;
+    // On screens wider than 16:9 the framing drops near the end; once the second switch is off it stays
+    // lower and rises again past the last stretch.
+    void adjustWideCamera(float u, float& c, float& k) const override;
+
+    RollBox* static1 = nullptr;
+    LaserTurner* triangle2 = nullptr;
+    bool cameraSwitched = false;  // from the first frame triangle2 is off, for the rest of the attempt
+    bool achGiven = false;
+
+  private:
+    mutable bool pastLastStretch_ = false;  // the switched framing, once the ball has been past u 0.92
+};
+
 class Level_50 : public Level {
   public:
     explicit Level_50(int number, const std::string& file = {});

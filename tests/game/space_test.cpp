@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "game/app/game.h"
+#include "game/levels/volume_4.h"
 #include "game/mechanisms/graviton.h"
 #include "game/mechanisms/move_platform.h"
 #include "game/mechanisms/speed_up.h"
@@ -338,6 +340,37 @@ TEST_F(Space, APlatformWithoutAJointOrLimitsSaysSoAndStays) {
     EXPECT_TRUE(log.contains("\"move2\""));
     EXPECT_EQ(level->createMovePlatform("move9"), nullptr);
     EXPECT_TRUE(log.contains("move platform \"move9\" not created"));
+}
+
+// ---------- level 49's framing on wide screens ----------
+
+TEST_F(Space, Level49FramesItsEndLowerOnWideScreensAndOtherwiseOnceItsSwitchIsOff) {
+    auto& stageRef = engine::Stage::instance();
+    stageRef.setFrameSize(engine::Size(1280, 576));
+    stageRef.setDesignResolutionSize(1280, 576, engine::ResolutionPolicy::NoBorder);
+    // Tall enough that the framing is never held by the level's edges; the ball at height 0, where the
+    // wide screen adds nothing of its own.
+    const std::string path = tempDir + "/level_49.xml";
+    std::ofstream(path) << "<level><frame x=\"0\" y=\"-1000\" w=\"1000\" h=\"2360\"/>" + ballXml(50, 281) +
+                               "</level>";
+    engine::Ptr<Level_49> l = engine::make<Level_49>(49, path);
+    const float width = l->bounds.size.width, H = 576;
+    struct Case {
+        bool switched;
+        float u;
+        float k;  // the framing's shift down, points
+    };
+    const Case cases[] = {
+        {false, 0.5f, 0},  {false, 0.83f, -50}, {false, 0.9f, -100}, {true, 0.5f, -100},
+        {true, 0.9f, -25}, {true, 0.95f, 50},   {true, 0.9f, 50},  // once past the last stretch, for good
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.u);
+        l->cameraSwitched = c.switched;
+        l->player->sprite->setPosition(l->bounds.minX() + c.u * width, 0);
+        l->updateCamera(0);
+        EXPECT_NEAR(l->getPositionY(), 0.5f * H - c.k, 0.5f);
+    }
 }
 
 }  // namespace
