@@ -41,7 +41,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_17>,
     &make<Level_18>,
     &make<Level_19>,
-    nullptr,
+    &make<Level_20>,
     &make<Level_21>,
     nullptr,
     nullptr,

@@ -164,6 +164,25 @@ Level_19::Level_19(int number, const std::string& file) : Level(number, file) {
 
 // ---------- level 20 ----------
 
+Level_20::Level_20(int number, const std::string& file) : Level(number, file) {
+    createBody("land1");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood2");
+    createBody("wood2a");
+    createPlatform("hide1", nullptr);
+    createPlatform("hide2", nullptr);
+    createPlatform("hide3", nullptr);
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createBeam("beam1");
+    createSpriteAndBody("stumb1");
+    createSpriteAndBody("wood3");
+    createNinjaBox("ninja1");
+    createPlatform("hide4", createButton("button1"));
+    createSpriteAndBody("stumb2");
+    createJoints();
+}
+
 // ---------- level 21 ----------
 
 Level_21::Level_21(int number, const std::string& file) : Level(number, file) {

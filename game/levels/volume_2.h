@@ -47,6 +47,11 @@ class Level_19 : public Level {
 
 // ---------- level 20 ----------
 
+class Level_20 : public Level {
+  public:
+    explicit Level_20(int number, const std::string& file = {});
+};
+
 // ---------- level 21 ----------
 
 class Level_21 : public Level {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/actors/player.h"
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
@@ -29,6 +30,27 @@ Level_32::Level_32(int number, const std::string& file) : Level(number, file) {
     createRollBox("roll2");
     createLaser("laser1", nullptr);
     createJoints();
+}
+
+// ---------- level 33 ----------
+
+Level_33::Level_33(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createPlank("plank1");
+    createPlank("plank2");
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createLaser("laser1", nullptr);
+    createConveer("conv1", nullptr);
+    createJoints();
+}
+
+void Level_33::update(float dt) {
+    Level::update(dt);
+    // Past the turret's hall.
+    if (!achGranted && player && player->sprite && player->sprite->getPositionX() > 2616)
+        achGranted = Game::sharedGame()->giveAchievement(27, false);
 }
 
 // ---------- level 45 ----------

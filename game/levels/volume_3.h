@@ -21,6 +21,17 @@ class Level_32 : public Level {
     explicit Level_32(int number, const std::string& file = {});
 };
 
+// ---------- level 33 ----------
+
+class Level_33 : public Level {
+  public:
+    explicit Level_33(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    bool achGranted = false;
+};
+
 // ---------- level 45 ----------
 
 class Level_45 : public Level {
