@@ -55,7 +55,7 @@ constexpr std::array<Maker, 75> kScripts = {
     // volume 3, the factory
     &make<Level_31>,
     &make<Level_32>,
-    nullptr,
+    &make<Level_33>,
     nullptr,
     &make<Level_35>,
     nullptr,
