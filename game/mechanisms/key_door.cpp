@@ -46,8 +46,7 @@ float lockShift(int level, int k) {
 KeyDoor* Level::createKeyDoor(int k) {
     const std::string door = numbered("door%d", k);
     if (!doc.has(door)) {
-        engine::log("level %02d: key door %d not created: the level file has no \"%s\"", number, k,
-                    door.c_str());
+        engine::log("level %02d: key door %d not created: no element \"%s\"", number, k, door.c_str());
         return nullptr;
     }
     KeyDoor* made = engine::make<KeyDoor>(this, k).get();  // kept by the level

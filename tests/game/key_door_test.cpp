@@ -224,7 +224,7 @@ TEST_F(KeyDoors, ADoorTheFileLacksIsNotMadeAndAMissingKeyLeavesTheDoorShut) {
     Level* l = load(74);
     engine::LogCapture log;
     EXPECT_EQ(l->createKeyDoor(9), nullptr);
-    EXPECT_TRUE(log.contains("no \"door9\""));
+    EXPECT_TRUE(log.contains("key door 9 not created: no element \"door9\""));
     // Door 22 of level 74 wants key21..key23, none of which this file has.
     KeyDoor* door = l->createKeyDoor(2);
     ASSERT_NE(door, nullptr);
