@@ -56,6 +56,16 @@ TEST_F(BoomBoxes, TouchingItKillsAFullBallAndItCannotBeCrushed) {
         EXPECT_TRUE(boom->alive);
         level.reset();
     }
+    // The same by contact: the ball dropped onto it, or rolled into its side.
+    for (const b2Vec2 offset : {b2Vec2(0, 1.6f), b2Vec2(-1.2f, 0)}) {
+        SCOPED_TRACE(offset.x);
+        stage(load());
+        level->player->body->SetTransform(boom->body->GetPosition() + offset, 0);
+        level->player->body->SetLinearVelocity(b2Vec2(-offset.x * 4, -offset.y * 2));
+        run(30);
+        EXPECT_FALSE(level->player->alive);
+        level.reset();
+    }
     load();
     boom->Crush();
     EXPECT_TRUE(boom->alive);
