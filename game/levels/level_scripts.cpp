@@ -43,7 +43,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_19>,
     &make<Level_20>,
     &make<Level_21>,
-    nullptr,
+    &make<Level_22>,
     nullptr,
     &make<Level_24>,
     nullptr,

@@ -219,6 +219,31 @@ Level_21::Level_21(int number, const std::string& file) : Level(number, file) {
 
 // ---------- level 22 ----------
 
+Level_22::Level_22(int number, const std::string& file) : Level(number, file) {
+    const float csf = engine::Stage::instance().getContentScaleFactor();
+    createBody("land1");
+    createSpriteAndBody("stumb1");
+    createSpriteAndBody("wood1");
+    createBody("wood1a");
+    createSpriteAndBody("stumb2");
+    if (b2Body* close = createSpriteAndBody("close1"))
+        if (engine::Sprite* s = spriteOf(close)) s->setScale(csf);
+    createPlatform("hide1", createButton("button1"));
+    createBeam("beam1");
+    createRollBox("roll1");
+    createNinjaBox("ninja1");
+    createSpriteAndBody("wood2");
+    createSpriteAndBody("wood3");
+    createPlatform("hide2", createButton("button2"));
+    createPlatform("hide3", createButton("button3"));
+    createBlade("blade1");
+    if (engine::Sprite* line = createSprite("line")) {
+        line->setScaleX(csf * 1498 / 2048);
+        line->setScaleY(csf * 0.75f);
+    }
+    createJoints();
+}
+
 // ---------- level 23 ----------
 
 // ---------- level 24 ----------

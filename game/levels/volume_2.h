@@ -61,6 +61,11 @@ class Level_21 : public Level {
 
 // ---------- level 22 ----------
 
+class Level_22 : public Level {
+  public:
+    explicit Level_22(int number, const std::string& file = {});
+};
+
 // ---------- level 23 ----------
 
 // ---------- level 24 ----------
