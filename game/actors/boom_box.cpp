@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "game/actors/player.h"
 #include "game/app/game.h"
+#include "game/level/level_hud.h"
 #include "physics/body_record.h"
 #include "physics/shapes.h"
 
@@ -201,7 +202,11 @@ void BoomBox::updateThorns(float dt) {
                     if (ball->health <= kThornBlow) {
                         if (level->number == 63 && ball->sprite && ball->sprite->getPositionX() < -640)
                             game->giveAchievement(74, false);
-                        if (level->number == 70) game->giveAchievement(77, false);
+                        if (level->number == 70) {
+                            // This blow ends the ball: the loss waits for no banner still queued.
+                            if (level->hud) level->hud->setPopUpDelay(0);
+                            game->giveAchievement(77, false);
+                        }
                     }
                     ball->Injure(kThornBlow);
                 } else {

@@ -14,6 +14,7 @@ class LevelHud {
     virtual void updateBar(float delay, bool animate) = 0;
     // Seconds the queued banners still want on screen; a won or lost level waits at least this long.
     virtual float popUpDelay() const = 0;
+    virtual void setPopUpDelay(float seconds) = 0;
     // The pause menu's buttons (paused) or the play buttons.
     virtual void setButtonStates(bool paused) = 0;
 };

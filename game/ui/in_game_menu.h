@@ -43,6 +43,7 @@ class InGameMenu : public engine::Layer, public LevelHud {
     void updateHearts(bool animate) override;
     void updateBar(float delay, bool animate) override;
     float popUpDelay() const override { return popUpDelay_; }
+    void setPopUpDelay(float seconds) override { popUpDelay_ = seconds; }
     void setButtonStates(bool paused) override;
 
     // --- measures (0..1 shares; the medal 0..3) ---

@@ -9,6 +9,7 @@
 
 #include "game/actors/boom_box.h"
 #include "game/actors/roll_box.h"
+#include "game/level/level_hud.h"
 #include "level_fixture.h"
 
 namespace game_test {
@@ -37,6 +38,7 @@ class BoomBoxes : public LevelFixture {
     void putBallOnLedge() {
         level->player->body->SetTransform(level->getBody("ledge1")->GetPosition() + b2Vec2(1, 0.8f), 0);
         level->player->body->SetLinearVelocity(b2Vec2(0, 0));
+        level->player->body->SetAngularVelocity(0);  // a cave's start spin would roll it off
     }
     BoomBox* boom = nullptr;
     RollBox* roll = nullptr;
@@ -98,6 +100,62 @@ TEST_F(BoomBoxes, ABallAboveItsReachOfSightHeightStopsTheSwelling) {
     EXPECT_TRUE(boom->alive);
     EXPECT_FLOAT_EQ(boom->swell, 0);
     EXPECT_FLOAT_EQ(boom->sprite->getScaleX(), 1);
+}
+
+TEST_F(BoomBoxes, InLevel70ItCountsFromTheStartWhateverItSees) {
+    stage(load(70));
+    putBallOnLedge();  // out of its height: elsewhere it would never swell
+    const int frames = runUntilBurst(900);
+    EXPECT_FALSE(boom->alive);
+    // Nine seconds of counting; by then it is far past the burst.
+    EXPECT_GT(frames, 60 * 8.9);
+    EXPECT_LT(frames, 60 * 9.2);
+}
+
+// A HUD that only keeps its pop-up delay.
+class DelayHud : public LevelHud {
+  public:
+    bool leftHeld() const override { return false; }
+    bool rightHeld() const override { return false; }
+    bool jumpHeld() const override { return false; }
+    void updateHearts(bool) override {}
+    void updateBar(float, bool) override {}
+    float popUpDelay() const override { return delay; }
+    void setPopUpDelay(float seconds) override { delay = seconds; }
+    void setButtonStates(bool) override {}
+    float delay = 5;
+};
+
+TEST_F(BoomBoxes, InLevel70TheThornThatEndsTheBallGivesItsAchievementAtOnce) {
+    host.answer("NativeUtils.isSignedIn", 1);
+    const struct {
+        const char* name;
+        float health;
+        bool given;
+    } cases[] = {
+        // The session gives an achievement once: the case that gives it comes last.
+        {"a ball that survives the thorn", 30, false},
+        {"the thorn ends the ball", 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage(load(70));
+        DelayHud hud;
+        level->hud = &hud;
+        level->player->health = c.health;
+        putBallOnLedge();
+        host.calls.clear();
+        boom->Kill();
+        level->player->body->SetTransform(b2Vec2(20, 6), 0);
+        boom->thorns[0]->SetTransform(b2Vec2(20, 6), 0);
+        run(1);
+        EXPECT_EQ(host.count("NativeUtils.unlockAchievement tumbo_achievement_77") +
+                      host.count("NativeUtils.setAchievementSteps tumbo_achievement_77"),
+                  c.given ? 1 : 0);
+        if (c.given) EXPECT_EQ(hud.delay, 0);
+        level->hud = nullptr;
+        level.reset();
+    }
 }
 
 TEST_F(BoomBoxes, ThornsHurtWhileYoungThenFadeTurnHarmlessAndGo) {
