@@ -67,6 +67,8 @@ void BoomBox::createAnimation() {
     level->createAnimation("boom_angry", "boomBox", "5-38", false, true);
     level->createAnimation("boom_look", "boomBox", kLookFrames, true, false);
     level->createAnimation("boom_die", "boomBox", "132-146", false, false);
+    // Its own face in water: the ram's would show a helmeted box of another colour.
+    level->createAnimation("boom_water", "boomBox", "106", false, false);
 }
 
 void BoomBox::createCharacter(const char* boxName) {
@@ -235,6 +237,13 @@ void BoomBox::Kick() {
 
 void BoomBox::WasKicked() {
     if (alive && ballAlive()) level->player->Injure(kBlow);
+}
+
+void BoomBox::Drawn() {
+    if (!alive) return;
+    stopSound();
+    runAnimation("boom_water");
+    Enemy::Drawn();
 }
 
 void BoomBox::changeDirection() {

@@ -28,6 +28,7 @@ class BoomBox : public TaranBox {
     void Crush() override {}
     void Kick() override;
     void WasKicked() override;
+    void Drawn() override;
     void changeDirection() override;
     void createAnimation() override;
     void createCharacter(const char* name) override;
