@@ -202,10 +202,11 @@ TEST_F(Space, GravitonsTurnGravityOnlyWhenItDoesNotPointTheirWayAlready) {
     }
 }
 
-TEST_F(Space, TurnedGravityCarriesTheBallAndWhateverSleptOnTheFloor) {
+TEST_F(Space, TurnedGravityCarriesTheBallTheBoxesAndWhateverSleptOnTheFloor) {
     const std::string crate = boxXml("crate1", 300, 280, 30, 30, 2);
+    const std::string roller = boxXml("rollBox1", 800, 280, 40, 40, 2);
     levelFromXml(levelXml(floorXml("land1", 0, 1000) + floorXml("roof1", 0, 1000, 80) + ballXml(100, 281) +
-                          crate + boxXml("grav_1", 600, 290, 20, 20, 0, "sens=\"1\"")),
+                          crate + roller + boxXml("grav_1", 600, 290, 20, 20, 0, "sens=\"1\"")),
                  46);
     stage(level.get());
     b2Body* box = level->getBody("crate1");
@@ -217,12 +218,17 @@ TEST_F(Space, TurnedGravityCarriesTheBallAndWhateverSleptOnTheFloor) {
     level->player->body->SetTransform(level->getBody("grav_1")->GetPosition(), 0);
     run(2);
     ASSERT_GT(gravityY(), 0);
-    run(60);
+    run(120);
     EXPECT_GT(box->GetPosition().y, boxY + 1);
     EXPECT_GT(level->player->body->GetPosition().y, ballY + 1);
     EXPECT_TRUE(level->player->alive);
-    // Under the roof the ball stands on it as on a floor: it is not falling.
+    // Under the roof the ball and the box stand on it as on a floor.
     EXPECT_NEAR(level->player->body->GetLinearVelocity().y, 0, 0.5f);
+    EXPECT_GT(level->player->onGround, 0);
+    auto* enemy = dynamic_cast<LiveObject*>(level->getBodyObject(level->getBody("rollBox1")));
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_GT(enemy->body->GetPosition().y * PTM_RATIO, 300);
+    EXPECT_GT(enemy->onGround, 0);
 }
 
 TEST_F(Space, ABallFallingUpOutOfTheLevelIsLostOnce) {
