@@ -48,6 +48,18 @@ bool ambiguous(std::string_view name) {
     return name.starts_with("ach");
 }
 
+// The caves' key doors, "door%d" with its number: the door makes its own keys (their names depend on the
+// level), so the keys are not built on their own. -1 for any other name.
+int caveDoorNumber(const Level& level, std::string_view name) {
+    if (level.vol != 5 || !name.starts_with("door") || name.size() == 4 || name.size() > 7) return -1;
+    int k = 0;
+    for (char c : name.substr(4)) {
+        if (c < '0' || c > '9') return -1;
+        k = k * 10 + (c - '0');
+    }
+    return k;
+}
+
 const ObjectMaker* makerFor(std::string_view name) {
     for (const ObjectMaker& m : kObjectMakers)
         if (name.starts_with(m.prefix)) return &m;
@@ -67,6 +79,12 @@ void buildNamedElementsGenerically(Level& level) {
                         name.c_str());
             continue;
         }
+        if (const int k = caveDoorNumber(level, name); k >= 0) {
+            // Door 0, the exit, is the decor's.
+            if (k > 0 && !level.getBody(name) && level.createKeyDoor(k)) ++objects;
+            continue;
+        }
+        if (level.vol == 5 && name.starts_with("key")) continue;
         if (const ObjectMaker* maker = makerFor(name)) {
             if (maker->make(level, name)) ++objects;
             continue;

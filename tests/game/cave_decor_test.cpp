@@ -66,6 +66,23 @@ TEST_F(CaveDecor, EachSeriesEndsAtItsFirstGap) {
     EXPECT_TRUE(log.contains("fewer than 3 points"));
 }
 
+TEST_F(CaveDecor, WithoutAScriptACavesDoorsAreKeyDoorsWithTheirOwnKeys) {
+    Level* l = load(63);
+    buildNamedElementsGenerically(*l);
+    for (const char* door : {"door0", "door1", "door2", "door3", "door4"}) {
+        SCOPED_TRACE(door);
+        EXPECT_NE(dynamic_cast<KeyDoor*>(l->getBodyObject(l->getBody(door))), nullptr);
+    }
+    // Each key made once, by its door.
+    for (const char* key : {"key0", "key1", "key2", "key3", "key4"}) {
+        SCOPED_TRACE(key);
+        int bodies = 0;
+        for (b2Body* b = l->world->get().GetBodyList(); b; b = b->GetNext())
+            if (const engine::Node* s = physics::spriteOf(b)) bodies += s->getUserData() == key ? 1 : 0;
+        EXPECT_EQ(bodies, 1);
+    }
+}
+
 TEST_F(CaveDecor, ABossCaveMakesNoStairsGunsOrExitDoor) {
     Level* l = load(75);
     EXPECT_TRUE(l->stairs.empty());
