@@ -59,8 +59,9 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
     constexpr Severity E = Severity::Error, W = Severity::Warning;
     const std::vector<Case> cases = {
         {"clean.xml", 4, {}},
-        // Lower gravity in space: the same level is as clean.
-        {"clean.xml", 46, {}},
+        // Lower gravity in space: the same level is as clean, but for the exit teleport space's levels are
+        // left by.
+        {"clean.xml", 46, {{E, "missing-element", "\"winTeleport\""}}},
         {"no_score.xml", 4, {{E, "max-score", "0"}}},
         {"no_view_points.xml", 4, {{E, "no-view-points", "view points"}}},
         {"view_points_out_of_order.xml", 4, {{E, "view-point-order", "view point 3"}}},
@@ -79,7 +80,9 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
           {W, "checkpoint-in-ground", "checkpoint 3:"}}},
         // star2 is out of reach in 15 m/s^2 and within reach in space's 13; star1 is an easy jump in both.
         {"star_reach.xml", 4, {{E, "star-out-of-reach", "star2"}, {E, "star-out-of-reach", "star3"}}},
-        {"star_reach.xml", 46, {{E, "star-out-of-reach", "star3"}}},
+        {"star_reach.xml",
+         46,
+         {{E, "star-out-of-reach", "star3"}, {E, "missing-element", "\"winTeleport\""}}},
         // As high as star_reach's star2, but in a pool the ball swims up through (the pool has no art here).
         {"star_in_water.xml",
          4,

@@ -216,6 +216,9 @@ void Checker::fromBuildLog(const std::vector<std::string>& lines) {
                    line.find("without a script its kind is unknown") != std::string::npos) {
             // The game's gap, not the file's: said so the author knows the level is not yet complete.
             add(Severity::Warning, "kind-not-built", line);
+        } else if (line.find("cannot be won through a teleport") != std::string::npos) {
+            // Space's levels are left through their exit teleport only.
+            add(Severity::Error, "missing-element", line.substr(line.find(": ") + 2));
         } else if (std::regex_search(line, m, kNoFrame)) {
             add(Severity::Warning, "missing-frame",
                 format("no sprite frame \"%s\" in the loaded atlases", m[1].str().c_str()));
