@@ -231,6 +231,28 @@ TEST_F(Space, TurnedGravityCarriesTheBallTheBoxesAndWhateverSleptOnTheFloor) {
     EXPECT_GT(enemy->onGround, 0);
 }
 
+TEST_F(Space, TheCameraKeepsABallFallingUpOnScreen) {
+    // A shaft 2000 points high above the floor.
+    levelFromXml("<level><frame x=\"0\" y=\"-1250\" w=\"1000\" h=\"1610\"/>" + floorXml("land1", 0, 1000) +
+                     ballXml(100, 281) + "</level>",
+                 46);
+    stage(level.get());
+    run(10);
+    level->setGravityY(level->gravity);
+    float lowest = 1e9f, highest = -1e9f;
+    const float top = level->bounds.maxY();
+    int frames = 0;
+    while (level->player->sprite->getPositionY() < top - 100 && frames++ < 5 * 60) {
+        run(1);
+        const float onScreen = level->player->sprite->getPositionY() + level->getPositionY();
+        lowest = std::min(lowest, onScreen);
+        highest = std::max(highest, onScreen);
+    }
+    EXPECT_LT(frames, 5 * 60);  // it got near the top
+    EXPECT_GT(lowest, 0);
+    EXPECT_LT(highest, 576);
+}
+
 TEST_F(Space, ABallFallingUpOutOfTheLevelIsLostOnce) {
     levelFromXml(levelXml(floorXml("land1", 0, 1000) + ballXml(100, 281)), 46);
     stage(level.get());
