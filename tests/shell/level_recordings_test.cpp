@@ -138,10 +138,57 @@ TEST_P(ShippedRecording, WinsWithTheGoldMedal) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedRecording, ::testing::ValuesIn(allRecordings()), caseName);
 
+// A boss fight resumes in the phase its last checkpoint marks: each boss level also carries
+// level_NN_resume.rec, a story run that loses the ball during the fight and wins after the restart.
+std::string resumePath(int level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/recordings/level_%02d_resume.rec", level);
+    return std::string(TUMBO_FIXTURE_DIR) + name;
+}
+
+std::vector<int> resumedLevels() {
+    std::vector<int> out;
+    for (int n : shippedLevels())
+        if (Game::isBossLevel(n) || fs::exists(resumePath(n))) out.push_back(n);
+    return out;
+}
+
+class ResumedRecording : public TumboRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ResumedRecording, WinsAfterALostLife) {
+    const int level = GetParam();
+    const std::string rec = resumePath(level);
+    ASSERT_TRUE(fs::exists(rec)) << "boss level " << level << " has no recording that resumes the fight "
+                                 << rec;
+    shell::Recording parsed;
+    std::string error;
+    ASSERT_TRUE(shell::Recording::load(rec, parsed, error)) << error;
+    EXPECT_EQ(parsed.level, level) << rec;
+    EXPECT_EQ(parsed.mode, shell::GameMode::Story) << rec;
+    EXPECT_FALSE(parsed.levelHash.empty()) << rec;
+
+    Result r;
+    const std::string json = run({"--replay", rec}, &r);
+    ASSERT_FALSE(json.empty()) << r.output;
+    ASSERT_NE(jsonField(json, "outcome"), "\"stale\"") << "stale recording: re-time " << rec << "\n" << json;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(jsonField(json, "outcome"), "\"won\"") << json;
+    EXPECT_GE(number(json, "deaths"), 1) << "the run never lost the ball, so it resumed nothing\n" << json;
+    EXPECT_GE(number(json, "last_checkpoint"), 1) << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ResumedRecording, ::testing::ValuesIn(resumedLevels()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "level_%02d_resume", info.param);
+                             return std::string(name);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ResumedRecording);
+
 // The whole shipped set is covered: a recording without its level, or a level without recordings, shows.
 TEST(ShippedLevels, EveryRecordingBelongsToAShippedLevel) {
     ASSERT_FALSE(shippedLevels().empty());
-    const std::regex name("level_([0-9]{2})(_time)?\\.rec");
+    const std::regex name("level_([0-9]{2})(_time|_resume)?\\.rec");
     for (const auto& entry : fs::directory_iterator(std::string(TUMBO_FIXTURE_DIR) + "/recordings")) {
         std::smatch m;
         const std::string file = entry.path().filename().string();
