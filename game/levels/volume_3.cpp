@@ -2,12 +2,15 @@
 
 #include "game/levels/volume_3.h"
 
+#include <cmath>
 #include <string>
 
 #include "game/actors/player.h"
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
+#include "game/mechanisms/machine_parts.h"
+#include "physics/body_record.h"
 
 // ---------- level 31 ----------
 
@@ -53,6 +56,45 @@ void Level_33::update(float dt) {
         achGranted = Game::sharedGame()->giveAchievement(27, false);
 }
 
+// ---------- level 34 ----------
+
+Level_34::Level_34(int number, const std::string& file) : Level(number, file) {
+    for (int i = 1; i <= 4; ++i)
+        createSpriteAndBody("land" + std::to_string(i));
+    createConveer("conv1", nullptr);
+    createBombBox("bomb1");
+    createRollBox("roll1");
+    plank1 = createSpriteWithGraphicsAndBody("plank1", "plank1");
+    b2Body* plank2 = createSpriteWithGraphicsAndBody("plank2", "plank1");
+    for (b2Body* plank : {plank1, plank2})
+        if (plank) physics::record(plank)->isSteelPlank = true;
+    createJoints();
+}
+
+Level_34::~Level_34() {
+    stopLoopEffect(loopSound);
+}
+
+void Level_34::stopSound() {
+    stopLoopEffect(loopSound);
+    if (achGranted || !player || !player->alive || !player->sprite) return;
+    // Past the scales with their rope at rest.
+    if (player->sprite->getPositionX() > 2208) achGranted = Game::sharedGame()->giveAchievement(28, false);
+}
+
+void Level_34::update(float dt) {
+    Level::update(dt);
+    // The scales' rope is heard running while a plank moves and the ball is near them.
+    const bool moving = plank1 && std::fabs(plank1->GetLinearVelocity().y) > 0.5f;
+    const bool near =
+        player && player->sprite && std::fabs(player->sprite->getPositionX() - 1648) < designSize().width;
+    if (moving && state == 0 && near) {
+        if (loopSound == 0) loopSound = Game::sharedGame()->playEffect("lift_loop", true);
+    } else {
+        stopSound();
+    }
+}
+
 // ---------- level 45 ----------
 
 Level_45::Level_45(int number, const std::string& file) : Level(number, file) {
@@ -81,4 +123,30 @@ void Level_35::update(float dt) {
     // Both roll boxes burnt or blown up before the first checkpoint.
     if (!achGranted && game->checkPoint == 0 && roll1 && roll2 && !roll1->alive && !roll2->alive)
         achGranted = game->giveAchievement(29, false);
+}
+
+// ---------- level 36 ----------
+
+Level_36::Level_36(int number, const std::string& file) : Level(number, file) {
+    for (int i = 1; i <= 5; ++i)
+        createSpriteAndBody("land" + std::to_string(i));
+    for (int i = 1; i <= 4; ++i)
+        createConveer("conv" + std::to_string(i), nullptr);
+    createBombBox("bomb1");
+    createLift("plank1", createPresser("button1"));
+    createJoints();
+}
+
+// ---------- level 37 ----------
+
+Level_37::Level_37(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createConveer("conv1", createPresser("button1"));
+    createBombBox("bomb1");
+    createBombBox("bomb2");
+    createBombBox("ach4");
+    for (int i = 0; i <= 4; ++i)
+        createHammer("hammer" + std::to_string(i), nullptr);
+    createJoints();
 }

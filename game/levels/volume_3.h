@@ -32,6 +32,22 @@ class Level_33 : public Level {
     bool achGranted = false;
 };
 
+// ---------- level 34 ----------
+
+class Level_34 : public Level {
+  public:
+    explicit Level_34(int number, const std::string& file = {});
+    ~Level_34() override;
+    void update(float dt) override;
+    // Stops the scales' rope sound and, while not yet granted, tries the achievement of passing them.
+    void stopSound();
+
+  private:
+    b2Body* plank1 = nullptr;
+    unsigned loopSound = 0;
+    bool achGranted = false;
+};
+
 // ---------- level 45 ----------
 
 class Level_45 : public Level {
@@ -57,4 +73,20 @@ class Level_35 : public Level {
     RollBox* roll1 = nullptr;
     RollBox* roll2 = nullptr;
     bool achGranted = false;
+};
+
+// ---------- level 36 ----------
+
+class Level_36 : public Level {
+  public:
+    explicit Level_36(int number, const std::string& file = {});
+};
+
+// ---------- level 37 ----------
+
+class Level_37 : public Level {
+  public:
+    explicit Level_37(int number, const std::string& file = {});
+    // Only the hammers of the far hall, left of x = -512, are heard landing.
+    bool hammerHeardAt(float x) const override { return x < -512; }
 };
