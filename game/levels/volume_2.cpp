@@ -246,6 +246,44 @@ Level_22::Level_22(int number, const std::string& file) : Level(number, file) {
 
 // ---------- level 23 ----------
 
+Level_23::Level_23(int number, const std::string& file) : Level(number, file) {
+    addAtlases({"Level_23w"});
+    createBody("land1");
+    createBody("land2");
+    createSpriteAndBody("stumb1");
+    createSpriteAndBody("stumb2");
+    createPlatform("hide1", createButton("button1"));
+    createRollBox("roll1");
+    createWater("water1", 0);
+    createSpriteAndBody("wood1");
+    createBody("wood1a");
+    createSpriteAndBody("wood2");
+    createDoor("door1", createButton("button2"));
+    createRollBox("roll2");
+    createSpriteWithGraphicsAndBody("board1", "board2");
+    createSpriteAndBody("board2");
+    createSpriteAndBody("stumb3");
+    createNinjaBox("ninja1");
+    createSprite("laminaria");
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createSprite("plankBack1");
+    createSpriteWithGraphics("plankBack2", "plankBack1");
+    createSprite("wood1Add");
+    createSpriteWithGraphics("wood2Add1", "wood2Add");
+    createSpriteWithGraphics("wood2Add2", "wood2Add");
+    createSprite("wood2Back");
+    createSprite("wood3");
+    createJoints();
+}
+
+void Level_23::update(float dt) {
+    Level::update(dt);
+    // Under the rock and on over the pool.
+    if (!achGranted && player && player->sprite && player->sprite->getPositionX() > 896)
+        achGranted = Game::sharedGame()->giveAchievement(20, false);
+}
+
 // ---------- level 24 ----------
 
 Level_24::Level_24(int number, const std::string& file) : Level(number, file) {

@@ -68,6 +68,15 @@ class Level_22 : public Level {
 
 // ---------- level 23 ----------
 
+class Level_23 : public Level {
+  public:
+    explicit Level_23(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    bool achGranted = false;
+};
+
 // ---------- level 24 ----------
 
 class Level_24 : public Level {
