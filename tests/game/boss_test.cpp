@@ -9,6 +9,7 @@
 #include "game/actors/boss_fight.h"
 #include "game/actors/enemy.h"
 #include "game/levels/level_scripts.h"
+#include "game/mechanisms/blade.h"
 #include "game/ui/in_game_menu.h"
 #include "level_fixture.h"
 
@@ -268,6 +269,82 @@ TEST_F(Boss, HoppingTiresEvenOffTheFloorLine) {
     // Its first timer, the hopping limit, and at most a second or so more.
     EXPECT_GT(frames, 60 * 7);
     EXPECT_LT(frames, 60 * 9);
+}
+
+// The second boss, in an arena of its own: two saws on guides and the ninja it drops.
+class SecondBoss : public Boss {
+  protected:
+    BossBox* fight2(int cp) {
+        game()->checkPoint = cp;
+        level = Level::createFromFile(std::string(TUMBO_FIXTURE_DIR) + "/levels/boss2_arena.xml", 30);
+        level->createBody("land1");
+        stage(level.get());
+        game()->level = level.get();
+        return level->createBossBox(2);
+    }
+};
+
+TEST_F(SecondBoss, ResumesAtTheConditionAndHealthOfItsCheckpoint) {
+    struct Case {
+        int checkPoint, condition;
+        float health;
+    };
+    for (const Case c : {Case{0, 1, 60}, Case{1, 3, 30}, Case{2, 2, 30}}) {
+        BossBox* b = fight2(c.checkPoint);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->condition, c.condition) << "checkpoint " << c.checkPoint;
+        EXPECT_EQ(b->health, c.health) << "checkpoint " << c.checkPoint;
+        EXPECT_EQ(level->maxScore, 1800);
+    }
+}
+
+// Three ninjas, each dropped from above the screen onto the ball where it is when the boss lands; then the
+// boss rolls.
+TEST_F(SecondBoss, DropsThreeNinjasOntoTheBall) {
+    BossBox* b = fight2(1);
+    ASSERT_NE(b, nullptr);
+    const float H = level->designSize().height;
+    int waves = 0;
+    for (int f = 0; f < 60 * 40 && b->condition == 3; ++f) {
+        parkBall();
+        run(1);
+        for (Enemy* e : slaves(level.get())) {
+            ++waves;
+            EXPECT_EQ(e->name, "ninjaBox1");
+            EXPECT_NEAR(e->body->GetPosition().x, level->playerBody()->GetPosition().x, 0.05f)
+                << "wave " << waves;
+            EXPECT_GT(e->body->GetPosition().y * PTM_RATIO, H) << "wave " << waves;
+            e->Kill();
+        }
+    }
+    EXPECT_EQ(waves, 3);
+    EXPECT_EQ(b->condition, 2);
+    EXPECT_EQ(game()->checkPoint, 2);
+    runUntil([] { return false; }, 300);
+    EXPECT_TRUE(slaves(level.get()).empty());
+}
+
+// The saws come in from the side away from the boss and run toward it.
+TEST_F(SecondBoss, SendsItsSawsFromTheFarSide) {
+    BossBox* b = fight2(0);
+    ASSERT_NE(b, nullptr);
+    Blade* saw = nullptr;
+    for (b2Body* body = level->world->get().GetBodyList(); body; body = body->GetNext())
+        if (engine::Sprite* s = Level::spriteOf(body); s && s->getUserData() == "blade1")
+            saw = dynamic_cast<Blade*>(s->getUserObject());
+    ASSERT_NE(saw, nullptr);
+    ASSERT_TRUE(runUntil([&] { return b->condition == 5 && b->step >= 2; }, 60 * 6));
+    const bool bossOnLeft = b->onLeft();
+    const float W = level->designSize().width;
+    EXPECT_EQ(saw->phase, bossOnLeft ? -1 : 1);
+    EXPECT_EQ(b->mood, BossBox::kTired);
+    const float sx = saw->body->GetPosition().x * PTM_RATIO;
+    if (bossOnLeft)
+        EXPECT_GT(sx, W);
+    else
+        EXPECT_LT(sx, 0);
+    ASSERT_NE(saw->guideBody, nullptr);
+    EXPECT_NEAR(saw->guideBody->GetPosition().x, saw->body->GetPosition().x, 0.01f);
 }
 
 // The fight, its slaves and its timers go with the level: after many restarts only the test holds the first
