@@ -353,7 +353,7 @@ TEST_F(Space, AMovingPlatformShuttlesBetweenItsLimitsRestingASecondAtEachEnd) {
     EXPECT_LE(longestRest, 62);
 }
 
-TEST_F(Space, APlatformWithoutAJointOrLimitsSaysSoAndStays) {
+TEST_F(Space, PlatformsWithoutAJointOrLimitsAndPiecesTheFileLacksSaySoAndDoNothing) {
     engine::LogCapture log;
     load();
     stage(level.get());
@@ -368,6 +368,8 @@ TEST_F(Space, APlatformWithoutAJointOrLimitsSaysSoAndStays) {
     EXPECT_TRUE(log.contains("\"move2\""));
     EXPECT_EQ(level->createMovePlatform("move9"), nullptr);
     EXPECT_TRUE(log.contains("move platform \"move9\" not created"));
+    EXPECT_EQ(level->createGraviton("grav9"), nullptr);
+    EXPECT_TRUE(log.contains("graviton \"grav9\" not created"));
 }
 
 // ---------- level 49's framing on wide screens ----------
