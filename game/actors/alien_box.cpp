@@ -43,6 +43,7 @@ void AlienBox::createAnimation() {
     level->createAnimation("alien_die", "alienBox", "132-146", false, false);
     level->createAnimation("electric", "electric", "20=33, 1-33", false, true);
     level->createAnimation("laser_splash", "laserSplash", "1-4", false, true);
+    level->createAnimation("alien_water", "alienBox", "106", false, false);
 }
 
 void AlienBox::createCharacter(const char* boxName) {
@@ -183,6 +184,15 @@ void AlienBox::Kill() {
     hideSplashes();
     stopSound();
     Enemy::Kill();
+}
+
+void AlienBox::Drawn() {
+    if (!alive) return;
+    ResetGlow();
+    stopSound();
+    hideSplashes();
+    runAnimation("alien_water");
+    Enemy::Drawn();
 }
 
 // ---------- the rays, drawn by the level over its pictures ----------

@@ -36,6 +36,8 @@ class AlienBox : public TaranBox {
 
     void update(float dt) override;
     void Kill() override;
+    // Its own face in water, not the helmeted ram's of its base; the hum and the rays stop.
+    void Drawn() override;
     void Kick() override;
     void WasKicked() override;
     void createAnimation() override;

@@ -108,6 +108,25 @@ TEST_F(Aliens, ABreakInSightStartsTheWatchAgain) {
     EXPECT_TRUE(alien->glowing);
 }
 
+TEST_F(Aliens, ADrownedAlienShowsItsOwnWetFaceAndFallsSilent) {
+    load();
+    placeBall(400);
+    run(50);
+    ASSERT_TRUE(alien->glowing);  // charging, its hum on
+    ASSERT_NE(alien->raySound, 0u);
+    const unsigned hum = alien->raySound;
+    alien->Drawn();
+    EXPECT_FALSE(alien->alive);
+    EXPECT_EQ(alien->raySound, 0u);
+    EXPECT_FALSE(audio->isEffectPlaying(hum));
+    run(2);
+    engine::SpriteFrame* wet = engine::FrameCache::instance().findSpriteFrame("alienBox_0106");
+    ASSERT_NE(wet, nullptr);
+    EXPECT_TRUE(alien->sprite->isFrameDisplayed(wet));
+    run(3 * 60);
+    EXPECT_TRUE(level->player->alive);  // a drowned alien fires no more
+}
+
 TEST_F(Aliens, ATouchFromAboveBurnsTheBallInsteadOfBouncingIt) {
     load();
     alien->direction = 0;
