@@ -255,8 +255,9 @@ void Level::winTest() {
     if (isBoss || !player || !player->sprite) return;
     if (vol == 4) {
         if (!winTeleport || player->teleported) return;
+        // Only the ball goes through: a box or a platform that touches the exit wins nothing.
         for (b2ContactEdge* ce = winTeleport->GetContactList(); ce; ce = ce->next)
-            if (ce->contact->IsTouching()) {
+            if (ce->contact->IsTouching() && ce->other == player->body) {
                 teleportExit();
                 return;
             }

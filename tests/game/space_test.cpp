@@ -126,6 +126,28 @@ TEST_F(Space, EnteringTheExitTeleportWinsAndStopsTheClock) {
     EXPECT_EQ(audio->count("playEffect teleport_in.ogg"), 1);  // entered once
 }
 
+TEST_F(Space, ABoxInTheExitTeleportWinsNothing) {
+    load();
+    stage(level.get());
+    waitForTheBall();
+    const b2Vec2 exit = level->winTeleport->GetPosition();
+    b2Body* crate = level->world->createBody([&] {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = exit;
+        return def;
+    }());
+    b2PolygonShape square;
+    square.SetAsBox(0.3f, 0.3f);
+    b2FixtureDef fixture;
+    fixture.shape = &square;
+    fixture.density = 1;
+    level->world->createFixture(crate, fixture);
+    run(30);
+    EXPECT_FALSE(level->player->teleported);
+    EXPECT_EQ(level->state, 0);
+}
+
 TEST_F(Space, ALevelWithoutItsExitTeleportSaysSo) {
     engine::LogCapture log;
     levelFromXml(levelXml(floorXml("land1", 0, 1000) + ballXml(50, 281)), 46);
