@@ -342,37 +342,55 @@ TEST_F(Space, IdleDecorWaitsPausesDrawnFromTheAttemptsSeed) {
 // ---------- moving platforms ----------
 
 TEST_F(Space, AMovingPlatformShuttlesBetweenItsLimitsRestingASecondAtEachEnd) {
-    load();
-    stage(level.get());
-    MovePlatform* plat = objectOn<MovePlatform>("move1");
-    ASSERT_NE(plat, nullptr);
-    ASSERT_NE(plat->joint, nullptr);
-    EXPECT_FLOAT_EQ(plat->limitA, 1040);
-    EXPECT_FLOAT_EQ(plat->limitB, 1200);
-    EXPECT_EQ(plat->sprite->getChildren().size(), 2u);  // the short beam's two lights
+    struct Case {
+        int level;
+        const char* name;
+        bool vertical;
+        float limitA, limitB, start;  // points along its run
+        bool startRest;               // a second's rest at the start, in the levels before 50
+        size_t lights;                // the short beam has two, any other three
+    };
+    const Case cases[] = {
+        {48, "move1", false, 1040, 1200, 1120, true, 2},
+        {48, "move4", true, 176, 336, 256, true, 3},  // the file's limits count y downwards
+        {51, "move1", false, 1040, 1200, 1120, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in level " + std::to_string(c.level));
+        load(c.level);
+        stage(level.get());
+        MovePlatform* plat = objectOn<MovePlatform>(c.name);
+        ASSERT_NE(plat, nullptr);
+        ASSERT_NE(plat->joint, nullptr);
+        EXPECT_FLOAT_EQ(plat->limitA, c.limitA);
+        EXPECT_FLOAT_EQ(plat->limitB, c.limitB);
+        EXPECT_EQ(plat->sprite->getChildren().size(), c.lights);
 
-    std::vector<float> xs;
-    for (int f = 0; f < 6 * 60; ++f) {
-        run(1);
-        xs.push_back(plat->sprite->getPositionX());
-    }
-    // A second at the start in the levels before 50.
-    EXPECT_NEAR(xs[55], 1120, 0.5f);
-    const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
-    EXPECT_NEAR(*hi, 1200 - 8, 6);
-    EXPECT_NEAR(*lo, 1040 + 8, 6);
-    // Rests at each end: runs of frames without motion, about a second long.
-    int longestRest = 0, rest = 0, rests = 0;
-    for (size_t i = 61; i < xs.size(); ++i) {
-        if (std::fabs(xs[i] - xs[i - 1]) < 0.01f) {
-            if (++rest == 50) ++rests;
-        } else {
-            rest = 0;
+        std::vector<float> ps;
+        for (int f = 0; f < 6 * 60; ++f) {
+            run(1);
+            ps.push_back(c.vertical ? plat->sprite->getPositionY() : plat->sprite->getPositionX());
         }
-        longestRest = std::max(longestRest, rest);
+        if (c.startRest)
+            EXPECT_NEAR(ps[55], c.start, 0.5f);
+        else
+            EXPECT_GT(std::fabs(ps[55] - c.start), 20);
+        const auto [lo, hi] = std::minmax_element(ps.begin(), ps.end());
+        EXPECT_NEAR(*hi, c.limitB - 8, 6);
+        EXPECT_NEAR(*lo, c.limitA + 8, 6);
+        // Rests at each end: runs of frames without motion, about a second long.
+        int longestRest = 0, rest = 0, rests = 0;
+        for (size_t i = 61; i < ps.size(); ++i) {
+            if (std::fabs(ps[i] - ps[i - 1]) < 0.01f) {
+                if (++rest == 50) ++rests;
+            } else {
+                rest = 0;
+            }
+            longestRest = std::max(longestRest, rest);
+        }
+        EXPECT_GE(rests, 2);
+        EXPECT_LE(longestRest, 62);
     }
-    EXPECT_GE(rests, 2);
-    EXPECT_LE(longestRest, 62);
 }
 
 TEST_F(Space, PlatformsWithoutAJointOrLimitsAndPiecesTheFileLacksSaySoAndDoNothing) {
