@@ -14,6 +14,9 @@ Graviton::Graviton(Level* lvl, const std::string& name) : GameObject(lvl) {
         return;
     }
     setBody(b);
+    if (!b->GetFixtureList())
+        engine::log("level %02d: graviton \"%s\" has no shape the ball could touch; it turns nothing",
+                    lvl->number, name.c_str());
     lvl->createAnimation("redRun", "gravity", "3=1, 3=2, 3=3, 9=4", false, true);
     lvl->runAnimation(sprite, "redRun");
     direction = sprite && sprite->getRotation() > 90 ? -1 : 1;

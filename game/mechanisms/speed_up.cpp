@@ -18,6 +18,9 @@ SpeedUp::SpeedUp(Level* lvl, const std::string& name) : GameObject(lvl) {
         return;
     }
     setBody(b);
+    if (!b->GetFixtureList())
+        engine::log("level %02d: speed-up \"%s\" has no shape the ball could touch; it pushes nothing",
+                    lvl->number, name.c_str());
     lvl->createAnimation("greenRun", "speedUp", "3=1, 3=2, 3=3, 4=4", false, true);
     lvl->runAnimation(sprite, "greenRun");
 }

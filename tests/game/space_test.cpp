@@ -412,6 +412,26 @@ TEST_F(Space, PlatformsWithoutAJointOrLimitsAndPiecesTheFileLacksSaySoAndDoNothi
     EXPECT_TRUE(log.contains("graviton \"grav9\" not created"));
 }
 
+TEST_F(Space, GarbledLimitsAndAPictureWithoutItsAnimationSaySoAndStayStill) {
+    engine::LogCapture log;
+    const std::string odd =
+        // A picture with no animation of its name, and limits that are not numbers.
+        std::string("<decor_1 x=\"100\" y=\"50\" image=\"decor_9\"/>") +
+        boxXml("move1", 500, 200, 60, 10, 2, "limitA=\"nan\" limitB=\"x\" orient=\"7\"") +
+        "<joints><j type=\"2\" bA=\"ground\" bB=\"move1\"><anchor x=\"500\" y=\"200\"/><axis x=\"1\" "
+        "y=\"0\"/><isMotor>1</isMotor><speed>3</speed><force>5000</force></j></joints>";
+    levelFromXml(levelXml(floorXml("land1", 0, 1000) + ballXml(100, 281) + odd), 48);
+    stage(level.get());
+    const b2Body* plat = level->getBody("move1");
+    ASSERT_NE(plat, nullptr);
+    const b2Vec2 at = plat->GetPosition();
+    run(3 * 60);
+    EXPECT_TRUE(log.contains("\"decor_1\" shows \"decor_9\", which has no animation"));
+    EXPECT_TRUE(log.contains("move platform \"move1\" lacks \"limitA\" or \"limitB\""));
+    EXPECT_LT((plat->GetPosition() - at).Length(), 0.05f);
+    EXPECT_TRUE(level->player->alive);
+}
+
 // ---------- level 49's framing on wide screens ----------
 
 TEST_F(Space, Level49FramesItsEndLowerOnWideScreensAndOtherwiseOnceItsSwitchIsOff) {
