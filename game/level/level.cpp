@@ -12,6 +12,7 @@
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/frame_list.h"
+#include "game/mechanisms/teleport.h"
 #include "physics/shapes.h"
 
 namespace {
@@ -123,6 +124,9 @@ std::vector<std::string> Game::levelPictures(int n) const {
     std::vector<std::string> names = {"Level", "LevelGrad", fmt("Player_%02d", chrtNum),
                                       fmt("Volume_%02d", v), "Achievements"};
     if (v == 2) names.push_back("Volume_02a");
+    // Space's teleports: the textures of their sparks.
+    if (v == 4 && !isBossLevel(n)) names.push_back("teleportIn");
+    if (startsInTeleport(n)) names.push_back("teleportOut");
     if (v >= 1 && v <= 4) names.push_back(fmt("Back_%02d", v));
     if (hasOwnAtlas(n)) names.push_back(fmt("Level_%02d", n));
     // The enemies a volume's levels use (their factories load them), and the boss's own pictures.
