@@ -191,6 +191,24 @@ TEST_F(Space, AnArrowPadPushesAlongItsArrowAndHoldsTheJump) {
     EXPECT_EQ(audio->count("playEffect speed_up.ogg"), 2);
 }
 
+TEST_F(Space, ATurnedPadPushesTheWayItsArrowPoints) {
+    load();
+    stage(level.get());
+    waitForTheBall();
+    struct Case {
+        const char* pad;
+        b2Vec2 arrow;  // the way it points
+    } const cases[] = {{"speedUp_1", {1, 0}}, {"speedUp_2", {-1, 0}}, {"speedUp_3", {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pad);
+        placeBall(level->getBody(c.pad)->GetPosition().x * PTM_RATIO);
+        run(6);
+        b2Vec2 v = level->player->body->GetLinearVelocity();
+        EXPECT_GT(v.Normalize(), 1);
+        EXPECT_GT(b2Dot(v, c.arrow), 0.95f);  // along the arrow, within about 18 degrees
+    }
+}
+
 // ---------- gravity ----------
 
 TEST_F(Space, GravitonsTurnGravityOnlyWhenItDoesNotPointTheirWayAlready) {
