@@ -14,6 +14,7 @@
 #include "game/app/game.h"
 #include "game/levels/volume_4.h"
 #include "game/mechanisms/graviton.h"
+#include "game/mechanisms/laser_line.h"
 #include "game/mechanisms/move_platform.h"
 #include "game/mechanisms/speed_up.h"
 #include "level_fixture.h"
@@ -479,6 +480,26 @@ TEST_F(Space, Level49FramesItsEndLowerOnWideScreensAndOtherwiseOnceItsSwitchIsOf
         l->updateCamera(0);
         EXPECT_NEAR(l->getPositionY(), 0.5f * H - c.k, 0.5f);
     }
+}
+
+TEST_F(Space, Level49SwitchesItsFramingFromTheFirstFrameItsSecondSwitchIsOff) {
+    // Two laser switches on a floor; the second (at 480 points) turns its barriers off for good.
+    engine::Ptr<Level_49> l =
+        engine::make<Level_49>(49, std::string(TUMBO_FIXTURE_DIR) + "/levels/laser_lines.xml");
+    level = engine::Ptr<Level>(l.get());
+    l->createBody("land1");
+    stage(l.get());
+    waitForTheBall();
+    ASSERT_NE(l->triangle2, nullptr);
+    run(10);
+    EXPECT_FALSE(l->cameraSwitched);
+    placeBall(480);
+    for (int f = 0; f < 10 && !l->triangle2->off; ++f) {
+        EXPECT_FALSE(l->cameraSwitched);
+        run(1);
+    }
+    ASSERT_TRUE(l->triangle2->off);
+    EXPECT_TRUE(l->cameraSwitched);
 }
 
 }  // namespace
