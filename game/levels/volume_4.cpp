@@ -8,6 +8,13 @@
 #include "game/level/generic_level.h"
 #include "game/mechanisms/laser_line.h"
 
+// ---------- level 46 ----------
+
+Level_46::Level_46(int number, const std::string& file) : Level(number, file) {
+    createRollBox("roll1");
+    createJoints();
+}
+
 // ---------- level 49 ----------
 
 Level_49::Level_49(int number, const std::string& file) : Level(number, file) {

@@ -10,6 +10,12 @@ class LaserTurner;
 class MovePlatform;
 class RollBox;
 
+// The first stretch of space: its lower gravity and its arrow pads, one roll box.
+class Level_46 : public Level {
+  public:
+    explicit Level_46(int number, const std::string& file = {});
+};
+
 class Level_49 : public Level {
   public:
     explicit Level_49(int number, const std::string& file = {});
