@@ -50,6 +50,7 @@ struct ElementArt {
     int w = 0, h = 0;       // the whole picture
     bool waves = false;     // a water: also the surface frames name_0001..
     bool generic = false;   // a generic body's picture: needed before the script adds its atlases
+    int vol = 1;            // the volume's material for ground and plain bodies
 };
 
 double num(const pugi::xml_node& n, const char* a) {
@@ -106,6 +107,11 @@ Rgb colorFor(Style s, const std::string& name) {
             return hexColor(palette[h % 6]);
         }
     }
+}
+
+// The ground of the factory (steel floor plates), of space (moon rock) and of the caves (dark stone).
+Rgb groundColor(int vol) {
+    return hexColor(vol == 3 ? 0x5f6a73 : vol == 4 ? 0x7d7896 : 0x5d4a40);
 }
 
 // The shapes of a body element, in points relative to its origin (y down).
@@ -257,6 +263,70 @@ void paintWaterSurface(cairo_t* cr, const ElementArt& a, int waveFrame) {
 }
 
 // The whole picture of an element; waveFrame > 0 draws its water surface frame instead.
+// A few marks scattered by a fixed rule over a box, so the same level draws the same picture every build.
+template <class F>
+void scatter(double x0, double y0, double x1, double y1, double every, F&& mark) {
+    unsigned h = 2166136261u;
+    for (double y = y0 + every * 0.5; y < y1; y += every)
+        for (double x = x0 + every * 0.5; x < x1; x += every) {
+            h = (h ^ unsigned(x * 7 + y * 13)) * 16777619u;
+            const double jx = double(h % 1000) / 1000 - 0.5, jy = double((h / 1000) % 1000) / 1000 - 0.5;
+            mark(x + jx * every * 0.6, y + jy * every * 0.6, h);
+        }
+}
+
+// Inside the shape's clip: the volume's ground marks and the rim the ball rolls on.
+void paintGround(cairo_t* cr, const Shape& s, int vol) {
+    double x0, y0, x1, y1;
+    shapePath(cr, s);
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_new_path(cr);
+    if (vol == 3) {
+        // Floor plates: seams every 96 points, a rivet at each plate's corners, a hazard-striped rim.
+        for (double x = x0 + 96; x < x1; x += 96)
+            cairo_move_to(cr, x, y0), cairo_line_to(cr, x, y1);
+        for (double y = y0 + 96; y < y1; y += 96)
+            cairo_move_to(cr, x0, y), cairo_line_to(cr, x1, y);
+        setColor(cr, {0, 0, 0}, 0.25);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (double y = y0 + 12; y < y1; y += 96)
+            for (double x = x0 + 12; x < x1; x += 96) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, y, 3, 0, 2 * kPi);
+            }
+        setColor(cr, {1, 1, 1}, 0.3);
+        cairo_fill(cr);
+        shapePath(cr, s);
+        cairo_set_line_width(cr, 22);  // half of it inside the clip: an 11-point band
+        setColor(cr, hexColor(0xf9a825));
+        cairo_stroke_preserve(cr);
+        const double dash[] = {16, 16};
+        cairo_set_dash(cr, dash, 2, 0);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);  // round caps would close the gaps between stripes
+        setColor(cr, hexColor(0x263238));
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        return;
+    }
+    // Space's craters, the caves' stones.
+    scatter(x0, y0, x1, y1, vol == 4 ? 110 : 70, [&](double x, double y, unsigned h) {
+        const double r = vol == 4 ? 10 + h % 18 : 6 + h % 10;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, r, 0, 2 * kPi);
+        setColor(cr, {0, 0, 0}, vol == 4 ? 0.18 : 0.22);
+        cairo_fill_preserve(cr);
+        setColor(cr, {1, 1, 1}, vol == 4 ? 0.12 : 0.06);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    });
+    shapePath(cr, s);
+    cairo_set_line_width(cr, 14);
+    setColor(cr, hexColor(vol == 4 ? 0xb39ddb : 0x8d6e63));
+    cairo_stroke(cr);
+}
+
 void paintElement(cairo_t* cr, const ElementArt& a, int waveFrame) {
     cairo_translate(cr, a.ox, a.oy);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -274,7 +344,11 @@ void paintElement(cairo_t* cr, const ElementArt& a, int waveFrame) {
             setColor(cr, {0.17, 0.17, 0.19});
             cairo_stroke_preserve(cr);
             cairo_set_line_width(cr, 5);
-            setColor(cr, a.style == kEarth ? hexColor(0x7cb342) : a.color);
+            setColor(cr, a.style != kEarth ? a.color
+                         : a.vol == 3      ? hexColor(0xf9a825)
+                         : a.vol == 4      ? hexColor(0xb39ddb)
+                         : a.vol == 5      ? hexColor(0x8d6e63)
+                                           : hexColor(0x7cb342));
             cairo_stroke(cr);
             continue;
         }
@@ -287,10 +361,30 @@ void paintElement(cairo_t* cr, const ElementArt& a, int waveFrame) {
         cairo_save(cr);
         shapePath(cr, s);
         cairo_clip(cr);
-        if (a.style == kEarth) {
+        if (a.style == kEarth && a.vol >= 3) {
+            paintGround(cr, s, a.vol);
+        } else if (a.style == kEarth) {
             shapePath(cr, s);
             cairo_set_line_width(cr, 14);
             setColor(cr, hexColor(0x7cb342));
+            cairo_stroke(cr);
+        } else if (a.style == kSteel) {
+            // Riveted plate: a rivet in each corner of its box and a light bevel along the top.
+            double x0, y0, x1, y1;
+            shapePath(cr, s);
+            cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+            cairo_new_path(cr);
+            const double inset = std::min(10.0, std::min(x1 - x0, y1 - y0) / 4);
+            for (double y : {y0 + inset, y1 - inset})
+                for (double x : {x0 + inset, x1 - inset}) {
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, x, y, std::max(1.5, inset * 0.3), 0, 2 * kPi);
+                }
+            setColor(cr, {0, 0, 0}, 0.35);
+            cairo_fill(cr);
+            cairo_move_to(cr, x0, y0 + 3), cairo_line_to(cr, x1, y0 + 3);
+            setColor(cr, {1, 1, 1}, 0.35);
+            cairo_set_line_width(cr, 3);
             cairo_stroke(cr);
         } else if (a.style == kWood || a.style == kCrate) {
             double x0, y0, x1, y1;
@@ -412,6 +506,10 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
         }
         a->style = styleFor(frame);
         a->color = colorFor(a->style, frame);
+        a->vol = vol;
+        // The factory is built of steel: what would be a painted panel elsewhere is a riveted plate.
+        if (vol == 3 && a->style == kPlain) a->style = kSteel, a->color = colorFor(kSteel, frame);
+        if (a->style == kEarth && vol >= 3) a->color = groundColor(vol);
         a->waves = a->style == kWater && hasPrefix(name, "water") && !a->shapes.empty();
         a->generic = generic;
         double longLen = e.attribute("long") ? num(e, "long") * kUnit : 0;
