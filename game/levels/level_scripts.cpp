@@ -60,7 +60,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_35>,
     &make<Level_36>,
     &make<Level_37>,
-    nullptr,
+    &make<Level_38>,
     nullptr,
     nullptr,
     nullptr,

@@ -10,6 +10,7 @@
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
 #include "game/mechanisms/machine_parts.h"
+#include "game/mechanisms/trolley.h"
 #include "physics/body_record.h"
 
 // ---------- level 31 ----------
@@ -149,4 +150,20 @@ Level_37::Level_37(int number, const std::string& file) : Level(number, file) {
     for (int i = 0; i <= 4; ++i)
         createHammer("hammer" + std::to_string(i), nullptr);
     createJoints();
+}
+
+// ---------- level 38 ----------
+
+Level_38::Level_38(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createSpriteAndBody("land3");
+    Trolley* plank1 = createTrolley("plank1", createPresser("button1"));
+    createRollBox("roll1");
+    createHammer("hammer0", nullptr);
+    createHammer("hammer1", nullptr);
+    createLaserWheel("wheel1", nullptr);
+    createJoints();
+    // The trolley's slide comes after the chains' links in the file.
+    if (plank1) plank1->setJoint(13);
 }

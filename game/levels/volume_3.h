@@ -90,3 +90,10 @@ class Level_37 : public Level {
     // Only the hammers of the far hall, left of x = -512, are heard landing.
     bool hammerHeardAt(float x) const override { return x < -512; }
 };
+
+// ---------- level 38 ----------
+
+class Level_38 : public Level {
+  public:
+    explicit Level_38(int number, const std::string& file = {});
+};
