@@ -62,6 +62,8 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
         // Lower gravity in space: the same level is as clean, but for the exit teleport space's levels are
         // left by.
         {"clean.xml", 46, {{E, "missing-element", "\"winTeleport\""}}},
+        // From level 47 on the ball starts held in the entrance teleport: neither ground nor off its picture.
+        {"entrance_teleport.xml", 48, {}},
         {"no_score.xml", 4, {{E, "max-score", "0"}}},
         {"no_view_points.xml", 4, {{E, "no-view-points", "view points"}}},
         {"view_points_out_of_order.xml", 4, {{E, "view-point-order", "view point 3"}}},

@@ -153,7 +153,8 @@ class Checker {
     }
     // Solid ground: static bodies with at least one non-sensor fixture.
     bool isGround(const b2Body* b) const {
-        if (b->GetType() != b2_staticBody) return false;
+        // The entrance teleport holds the ball as a static body until it is spat out; it is no ground.
+        if (b->GetType() != b2_staticBody || b == level_.playerBody()) return false;
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
             if (!f->IsSensor()) return true;
         return false;
@@ -333,6 +334,8 @@ void Checker::picturesOnBodies() {
         const auto* s = dynamic_cast<const engine::Sprite*>(physics::spriteOf(b));
         // Invisible name carriers stand nowhere; only a drawn picture on the level can be off its body.
         if (!s || !s->isVisible() || s->getParent() != &level_) continue;
+        // Likewise a picture shrunk to nothing: the ball inside the entrance teleport.
+        if (s->getScaleX() == 0 || s->getScaleY() == 0) continue;
         const engine::Size size = s->getContentSize();
         b2AABB box;
         if (!(size.width > 0) || !(size.height > 0) || !bodyBounds(b, box)) continue;
