@@ -85,7 +85,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     &make<Level_60>,
     // volume 5, the caves
-    nullptr,
+    &make<Level_61>,
     &make<Level_62>,
     nullptr,
     nullptr,

@@ -9,6 +9,15 @@
 #include "game/level/generic_level.h"
 #include "game/mechanisms/key_door.h"
 
+// ---------- level 61 ----------
+
+Level_61::Level_61(int number, const std::string& file) : Level(number, file) {
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createBoomBox("boom1");
+    createJoints();
+}
+
 Level_62::Level_62(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

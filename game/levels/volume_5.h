@@ -6,6 +6,12 @@
 
 #include "game/level/level.h"
 
+// The first cave: two roll boxes and the first boom box.
+class Level_61 : public Level {
+  public:
+    explicit Level_61(int number, const std::string& file = {});
+};
+
 class Level_62 : public Level {
   public:
     explicit Level_62(int number, const std::string& file = {});
