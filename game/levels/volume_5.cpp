@@ -18,8 +18,14 @@ Level_61::Level_61(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 62 ----------
+
 Level_62::Level_62(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createBoomBox("boom1");
+    createBoomBox("boom2");
+    createJoints();
 }
 
 void Level_62::adjustCamera(float& c, float&, float px, float) const {
