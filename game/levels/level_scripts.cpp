@@ -70,7 +70,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_45>,
     // volume 4, space
     &make<Level_46>,
-    nullptr,
+    &make<Level_47>,
     nullptr,
     &make<Level_49>,
     &make<Level_50>,

@@ -15,6 +15,16 @@ Level_46::Level_46(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 47 ----------
+
+Level_47::Level_47(int number, const std::string& file) : Level(number, file) {
+    createRollBox("roll1");
+    // Beams without a switch: always on.
+    createLaserLine("laser_1", nullptr);
+    createLaserLine("laser_2", nullptr);
+    createJoints();
+}
+
 // ---------- level 49 ----------
 
 Level_49::Level_49(int number, const std::string& file) : Level(number, file) {

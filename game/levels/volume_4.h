@@ -16,6 +16,12 @@ class Level_46 : public Level {
     explicit Level_46(int number, const std::string& file = {});
 };
 
+// The first laser barriers: two beams that stay on, one roll box.
+class Level_47 : public Level {
+  public:
+    explicit Level_47(int number, const std::string& file = {});
+};
+
 class Level_49 : public Level {
   public:
     explicit Level_49(int number, const std::string& file = {});
