@@ -61,7 +61,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_36>,
     &make<Level_37>,
     &make<Level_38>,
-    nullptr,
+    &make<Level_39>,
     nullptr,
     nullptr,
     nullptr,

@@ -167,3 +167,30 @@ Level_38::Level_38(int number, const std::string& file) : Level(number, file) {
     // The trolley's slide comes after the chains' links in the file.
     if (plank1) plank1->setJoint(13);
 }
+
+// ---------- level 39 ----------
+
+Level_39::Level_39(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createSpriteAndBody("land3");
+    createConveer("conv1", nullptr);
+    for (int i = 0; i <= 2; ++i)
+        createHammer("hammer" + std::to_string(i), nullptr);
+    createRollBox("roll1");
+    plank1 = createTrolley("plank1", nullptr);
+    plank2 = createTrolley("plank2", nullptr);
+    if (plank2) plank2->frozen = true;
+    createBombBox("bomb1");
+    createJoints();
+    // The trolleys' slides sit among the chains' links in the file.
+    if (plank1) plank1->setJoint(15);
+    if (plank2) plank2->setJoint(27);
+}
+
+void Level_39::update(float dt) {
+    Level::update(dt);
+    // The far trolley is the near one's mirror: it always moves the other way.
+    if (plank1 && plank2 && plank1->joint && plank2->joint)
+        plank2->joint->SetMotorSpeed(-plank1->joint->GetMotorSpeed());
+}

@@ -97,3 +97,18 @@ class Level_38 : public Level {
   public:
     explicit Level_38(int number, const std::string& file = {});
 };
+
+// ---------- level 39 ----------
+
+class Trolley;
+
+class Level_39 : public Level {
+  public:
+    explicit Level_39(int number, const std::string& file = {});
+    void update(float dt) override;
+    float beltScaleX() const override { return 1.6f; }
+
+  private:
+    Trolley* plank1 = nullptr;
+    Trolley* plank2 = nullptr;
+};
