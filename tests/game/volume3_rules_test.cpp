@@ -1,0 +1,74 @@
+// Rules of volume 3's levels: in level 39 the far trolley is the near one's mirror, its motor run at the
+// opposite of the near one's speed in the same frame, so the two planks always move opposite ways.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/levels/level_scripts.h"
+#include "game/mechanisms/trolley.h"
+#include "level_fixture.h"
+
+namespace {
+
+using game_test::LevelFixture;
+
+class Volume3Rules : public LevelFixture {
+  protected:
+    Level* build(int n) {
+        game()->levelNumber = n;
+        game()->gameMode = 0;
+        game()->checkPoint = 0;
+        level = createLevelScript(n);
+        if (level) level->inScene = true;
+        return level.get();
+    }
+    b2PrismaticJoint* slide(int n) {
+        b2Joint* j = level->getJoint(n);
+        return j && j->GetType() == e_prismaticJoint ? static_cast<b2PrismaticJoint*>(j) : nullptr;
+    }
+};
+
+TEST_F(Volume3Rules, Level39FarTrolleyMirrorsTheNearOneEveryFrame) {
+    ASSERT_NE(build(39), nullptr);
+    b2PrismaticJoint* nearSlide = slide(15);
+    b2PrismaticJoint* farSlide = slide(27);
+    ASSERT_NE(nearSlide, nullptr);
+    ASSERT_NE(farSlide, nullptr);
+    ASSERT_EQ(nearSlide->GetBodyB(), level->getBody("plank1"));
+    ASSERT_EQ(farSlide->GetBodyB(), level->getBody("plank2"));
+    float slowest = 0, fastest = 0;
+    int movingApart = 0, movingTogether = 0;
+    // Long enough for the near trolley to shuttle out and back more than once.
+    for (int f = 0; f < 1200; ++f) {
+        level->update(game_test::kFrame);
+        ASSERT_FLOAT_EQ(farSlide->GetMotorSpeed(), -nearSlide->GetMotorSpeed()) << "frame " << f;
+        slowest = std::min(slowest, nearSlide->GetMotorSpeed());
+        fastest = std::max(fastest, nearSlide->GetMotorSpeed());
+        const float vNear = level->getBody("plank1")->GetLinearVelocity().x;
+        const float vFar = level->getBody("plank2")->GetLinearVelocity().x;
+        if (std::fabs(vNear) > 0.5f && std::fabs(vFar) > 0.5f) {
+            EXPECT_LT(vNear * vFar, 0) << "frame " << f;
+            (vNear > 0 ? movingTogether : movingApart)++;
+        }
+    }
+    // The near trolley went both ways, and so the pair both met and parted.
+    EXPECT_LT(slowest, -1);
+    EXPECT_GT(fastest, 1);
+    EXPECT_GT(movingApart, 0);
+    EXPECT_GT(movingTogether, 0);
+
+    // Whatever drives the near motor (here nothing but the test), the far one follows it in the frame.
+    auto* nearTrolley = dynamic_cast<Trolley*>(level->getBodyObject(level->getBody("plank1")));
+    ASSERT_NE(nearTrolley, nullptr);
+    nearTrolley->frozen = true;
+    for (float speed : {1.3f, 0.0f, -2.7f}) {
+        nearSlide->SetMotorSpeed(speed);
+        level->update(game_test::kFrame);
+        EXPECT_FLOAT_EQ(nearSlide->GetMotorSpeed(), speed);
+        EXPECT_FLOAT_EQ(farSlide->GetMotorSpeed(), -speed);
+    }
+}
+
+}  // namespace
