@@ -87,7 +87,7 @@ constexpr std::array<Maker, 75> kScripts = {
     // volume 5, the caves
     &make<Level_61>,
     &make<Level_62>,
-    nullptr,
+    &make<Level_63>,
     nullptr,
     nullptr,
     nullptr,

@@ -37,6 +37,17 @@ void Level_62::deadlyTouched(LiveObject&) {
         Game::sharedGame()->giveAchievement(73, false);
 }
 
+// ---------- level 63 ----------
+
+Level_63::Level_63(int number, const std::string& file) : Level(number, file) {
+    createBoomBox("boom1");
+    createBoomBox("boom2");
+    createBoomBox("boom3");
+    createBoomBox("boom4");
+    createKeyDoor(1);
+    createJoints();
+}
+
 Level_67::Level_67(int number, const std::string& file) : Level(number, file) {
     for (const char* boom : {"boom1", "boom2", "boom3", "boom4"})
         createBoomBox(boom);

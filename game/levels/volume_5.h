@@ -21,6 +21,12 @@ class Level_62 : public Level {
     void deadlyTouched(LiveObject& victim) override;
 };
 
+// The key upstairs: four boom boxes, the key door to the last cave and the exit.
+class Level_63 : public Level {
+  public:
+    explicit Level_63(int number, const std::string& file = {});
+};
+
 class Level_67 : public Level {
   public:
     explicit Level_67(int number, const std::string& file = {});
