@@ -46,7 +46,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_22>,
     &make<Level_23>,
     &make<Level_24>,
-    nullptr,
+    &make<Level_25>,
     &make<Level_26>,
     &make<Level_27>,
     &make<Level_28>,

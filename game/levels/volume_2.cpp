@@ -296,6 +296,40 @@ bool Level_24::mayCrush(const LiveObject&) const {
 
 // ---------- level 25 ----------
 
+Level_25::Level_25(int number, const std::string& file) : Level(number, file) {
+    addAtlases({"Level_25w"});
+    createBody("land1");
+    createBody("land2");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood2");
+    createBody("wood2a");
+    createBody("wood2b");
+    createDoor("door1", createButton("button1"));
+    createBeam("beam1");
+    createSpriteAndBody("plank1");
+    createSpriteAndBody("wood3");
+    createPlatform("hide1", createButton("button3"));
+    createNinjaBox("ninja1");
+    createRollBox("roll1");
+    createSpriteAndBody("wood5");
+    createBody("wood5a");
+    // The ferries over the pool run fast.
+    for (const char* shuttle : {"hide3", "hide5"})
+        if (Platform* p = createPlatform(shuttle, nullptr)) p->speed = 2;
+    createSpriteAndBody("wood6");
+    createWater("water1", 0);
+    for (const char* name : {"laminaria", "waterHide1", "waterHide2", "wood2Back"})
+        createSprite(name);
+    createJoints();
+}
+
+void Level_25::update(float dt) {
+    Level::update(dt);
+    // Out over the pool.
+    if (!achGranted && player && player->sprite && player->sprite->getPositionX() > 2744)
+        achGranted = Game::sharedGame()->giveAchievement(21, false);
+}
+
 // ---------- level 26 ----------
 
 namespace {

@@ -88,6 +88,15 @@ class Level_24 : public Level {
 
 // ---------- level 25 ----------
 
+class Level_25 : public Level {
+  public:
+    explicit Level_25(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    bool achGranted = false;
+};
+
 // ---------- level 26 ----------
 
 class Level_26 : public Level {

@@ -209,6 +209,7 @@ struct SkippingCase {
 const SkippingCase kMustNotWin[] = {
     {"level_18_door_without_its_button", "level_18_skips_button.rec"},
     {"level_21_door_without_its_button", "level_21_skips_button.rec"},
+    {"level_25_gate_without_its_button", "level_25_skips_button.rec"},
     {"level_26_last_door_without_its_button", "level_26_skips_button.rec"},
 };
 
