@@ -71,7 +71,7 @@ constexpr std::array<Maker, 75> kScripts = {
     // volume 4, space
     &make<Level_46>,
     &make<Level_47>,
-    nullptr,
+    &make<Level_48>,
     &make<Level_49>,
     &make<Level_50>,
     nullptr,

@@ -25,6 +25,29 @@ Level_47::Level_47(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 48 ----------
+
+Level_48::Level_48(int number, const std::string& file) : Level(number, file) {
+    createRollBox("roll1");
+    createRollBox("roll2");
+    for (const char* line : {"laser_1", "laser_2", "laser_3", "laser_4"})
+        createLaserLine(line, nullptr);
+    createMovePlatform("move1");
+    createMovePlatform("move2");
+    createJoints();
+}
+
+void Level_48::update(float dt) {
+    Level::update(dt);
+    // The high ledge the lift reaches at the top of its run.
+    if (achGiven || !player || !player->sprite) return;
+    const engine::Vec2 at = player->sprite->getPosition();
+    if (at.x > 1184 && at.y > designSize().height + 2240) {
+        achGiven = true;
+        Game::sharedGame()->giveAchievement(61, false);
+    }
+}
+
 // ---------- level 49 ----------
 
 Level_49::Level_49(int number, const std::string& file) : Level(number, file) {

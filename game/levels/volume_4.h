@@ -22,6 +22,15 @@ class Level_47 : public Level {
     explicit Level_47(int number, const std::string& file = {});
 };
 
+// Laser barriers over the pits, crossed on two moving platforms; the lift also reaches a high ledge.
+class Level_48 : public Level {
+  public:
+    explicit Level_48(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    bool achGiven = false;
+};
+
 class Level_49 : public Level {
   public:
     explicit Level_49(int number, const std::string& file = {});
