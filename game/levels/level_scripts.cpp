@@ -62,7 +62,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_37>,
     &make<Level_38>,
     &make<Level_39>,
-    nullptr,
+    &make<Level_40>,
     nullptr,
     nullptr,
     nullptr,

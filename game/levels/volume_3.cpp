@@ -9,6 +9,8 @@
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
+#include "game/mechanisms/button.h"
+#include "game/mechanisms/laser.h"
 #include "game/mechanisms/machine_parts.h"
 #include "game/mechanisms/trolley.h"
 #include "physics/body_record.h"
@@ -193,4 +195,34 @@ void Level_39::update(float dt) {
     // The far trolley is the near one's mirror: it always moves the other way.
     if (plank1 && plank2 && plank1->joint && plank2->joint)
         plank2->joint->SetMotorSpeed(-plank1->joint->GetMotorSpeed());
+}
+
+// ---------- level 40 ----------
+
+Level_40::Level_40(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createSpriteAndBody("land3");
+    button1 = createPresser("button1");
+    wheel1 = createLaserWheel("wheel1", nullptr);
+    createHammer("hammer0", createPresser("button2"));
+    createHammer("hammer1", createPresser("button3"));
+    createRollBox("roll1");
+    createBombBox("bomb1");
+    createJoints();
+}
+
+void Level_40::update(float dt) {
+    Level::update(dt);
+    // The lone presser winds the wheel round the other way while it is held; let go, it drifts back.
+    if (button1 && wheel1) {
+        if (button1->pressed) {
+            if (wheel1->speed < 1) wheel1->speed += 0.5f * dt;
+        } else if (wheel1->speed > -0.75f) {
+            wheel1->speed -= 0.5f * dt;
+        }
+    }
+    // Through the wheel, on the floor past it.
+    if (!achGranted && player && player->sprite && player->onGround && player->sprite->getPositionX() > 1760)
+        achGranted = Game::sharedGame()->giveAchievement(32, false);
 }

@@ -112,3 +112,19 @@ class Level_39 : public Level {
     Trolley* plank1 = nullptr;
     Trolley* plank2 = nullptr;
 };
+
+// ---------- level 40 ----------
+
+class LaserWheel;
+class Presser;
+
+class Level_40 : public Level {
+  public:
+    explicit Level_40(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    Presser* button1 = nullptr;
+    LaserWheel* wheel1 = nullptr;
+    bool achGranted = false;
+};
