@@ -74,7 +74,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_48>,
     &make<Level_49>,
     &make<Level_50>,
-    nullptr,
+    &make<Level_51>,
     nullptr,
     nullptr,
     &make<Level_54>,

@@ -102,6 +102,17 @@ void Level_50::ballUnfrozen() {
     if (player && player->sprite) runAnimation(player->sprite, "pl_screw");
 }
 
+// ---------- level 51 ----------
+
+Level_51::Level_51(int number, const std::string& file) : Level(number, file) {
+    createAlienBox("alien1");
+    createRollBox("roll1");
+    createAlienBox("alien2");
+    LaserTurner* triangle1 = createLaserTurner("triangle1");
+    createLaserLine("laser_1", triangle1);
+    createJoints();
+}
+
 namespace {
 
 // A restart after the third checkpoint goes back to the first: the platforms' speed depends on it.

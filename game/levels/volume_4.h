@@ -58,6 +58,12 @@ class Level_50 : public Level {
     bool centresBackground() const override { return true; }
 };
 
+// Two alien boxes and a timed barrier between them.
+class Level_51 : public Level {
+  public:
+    explicit Level_51(int number, const std::string& file = {});
+};
+
 class Level_54 : public Level {
   public:
     explicit Level_54(int number, const std::string& file = {});
