@@ -51,7 +51,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_27>,
     &make<Level_28>,
     &make<Level_29>,
-    nullptr,
+    &make<Level_30>,
     // volume 3, the factory
     &make<Level_31>,
     &make<Level_32>,

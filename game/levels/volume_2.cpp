@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/clipping_node.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/stage.h"
@@ -585,4 +586,15 @@ void Level_29::adjustWideCamera(float u, float& c, float&) const {
     if (u > 0.47f && u <= 0.49f) c -= 0.15f * (u - 0.47f) / 0.02f;
     if (u > 0.49f && u < 0.63f) c -= 0.15f;
     if (u >= 0.63f && u < 0.65f) c -= 0.15f * (0.65f - u) / 0.02f;
+}
+
+// ---------- level 30 ----------
+
+Level_30::Level_30(int number, const std::string& file) : Level(number, file) {
+    createBody("land1");
+    const float widthShare = designSize().width * engine::Stage::instance().getContentScaleFactor() / 1024;
+    if (landClip)
+        if (engine::Node* tile = landClip->getChildByTag(0)) tile->setScaleX(widthShare);
+    placeSlotLine(*this, widthShare);
+    createBossBox(2);
 }

@@ -158,3 +158,11 @@ class Level_29 : public Level {
     bool reset = false;  // the ninja's collisions were just restored: the next frame leaves it alone
     bool achGranted = false;
 };
+
+// ---------- level 30 ----------
+
+// The second boss's arena.
+class Level_30 : public Level {
+  public:
+    explicit Level_30(int number, const std::string& file = {});
+};
