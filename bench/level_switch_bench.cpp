@@ -113,16 +113,24 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         game->exitLevel();
         game->levelNumber = 1;
         play(1);
-        for (int i = 0; i < 150; ++i)  // the level played for a while, as the shortest take seconds
+        // The level played for a while at the game's pace (60 frames a second), as the shortest take
+        // seconds: the workers decode beside frames that take their time, as on screen.
+        for (int i = 0; i < 150; ++i) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
             stage.tick(kDt);
+            std::this_thread::sleep_until(next);
+        }
         Level* won = game->level;
         // The run's last stretch, then the win.
         if (won->player && won->player->body) {
             const float x = won->bounds.minX() + 0.85f * won->bounds.size.width;
             won->player->body->SetTransform(b2Vec2(x / PTM_RATIO, won->player->body->GetPosition().y), 0);
         }
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30; ++i) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
             stage.tick(kDt);
+            std::this_thread::sleep_until(next);
+        }
         won->win(0);
         double switchFrame = 0, switchTick = 0;
         for (int i = 0; i < 600 && game->level == won; ++i) {
