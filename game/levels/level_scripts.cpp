@@ -63,7 +63,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_38>,
     &make<Level_39>,
     &make<Level_40>,
-    nullptr,
+    &make<Level_41>,
     nullptr,
     nullptr,
     nullptr,

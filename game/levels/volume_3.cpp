@@ -226,3 +226,20 @@ void Level_40::update(float dt) {
     if (!achGranted && player && player->sprite && player->onGround && player->sprite->getPositionX() > 1760)
         achGranted = Game::sharedGame()->giveAchievement(32, false);
 }
+
+// ---------- level 41 ----------
+
+Level_41::Level_41(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createConveer("conv1", nullptr);
+    createLaserWheel("wheel1", nullptr);
+    createSpriteWithGraphicsAndBody("sphere1", "sphere");
+    Trolley* plank1 = createTrolley("plank1", createPresser("button1"));
+    createRollBox("roll1");
+    createRollBox("roll2");
+    createBombBox("bomb1");
+    createJoints();
+    // The trolley's slide comes after the chains' links in the file.
+    if (plank1) plank1->setJoint(12);
+}

@@ -128,3 +128,10 @@ class Level_40 : public Level {
     LaserWheel* wheel1 = nullptr;
     bool achGranted = false;
 };
+
+// ---------- level 41 ----------
+
+class Level_41 : public Level {
+  public:
+    explicit Level_41(int number, const std::string& file = {});
+};
