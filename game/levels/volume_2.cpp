@@ -288,7 +288,48 @@ void Level_23::update(float dt) {
 // ---------- level 24 ----------
 
 Level_24::Level_24(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    const float csf = engine::Stage::instance().getContentScaleFactor();
+    addAtlases({"Level_24w"});
+    createBody("land1");
+    createBody("land2");
+    createSpriteAndBody("wood1");
+    createSpriteAndBody("wood3");
+    createSpriteAndBody("wood4");
+    createSpriteAndBody("wood5");
+    button1 = createButton("button1");
+    createRollBox("roll1");
+    createNinjaBox("ninja1");
+    createNinjaBox("ninja2");
+    createNinjaBox("ninja3");
+    createRollBox("static1");
+    createRollBox("static2");
+    createPlatform("hide1", createButton("button3"));
+    createPlatform("hide2", createButton("button2"));
+    createSpriteAndBody("gapPlat1");
+    createSpriteWithGraphicsAndBody("gapPlat2", "gapPlat1");
+    createWater("water1", 0);
+    if (engine::Sprite* line = createSprite("line")) {
+        line->setScaleX(csf * 2240 / 2048);
+        line->setScaleY(csf * 0.75f);
+    }
+    createSpriteWithGraphics("laminaria1", "laminaria");
+    createSpriteWithGraphics("laminaria2", "laminaria");
+    createSprite("waterHide1");
+    createSprite("waterHide2");
+    createPlank("plank1");
+    createSpriteAndBody("wood2");
+    blade1 = createBlade("blade1");
+    createJoints();
+    // The saw sleeps until the lone button wakes it.
+    if (blade1) {
+        blade1->running = false;
+        if (blade1->joint) blade1->joint->SetMotorSpeed(0);
+    }
+}
+
+void Level_24::update(float dt) {
+    Level::update(dt);
+    if (button1 && button1->pressed && blade1) blade1->running = true;
 }
 
 bool Level_24::mayCrush(const LiveObject&) const {

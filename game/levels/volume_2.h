@@ -82,8 +82,13 @@ class Level_23 : public Level {
 class Level_24 : public Level {
   public:
     explicit Level_24(int number, const std::string& file = {});
+    void update(float dt) override;
     // Nothing is crushed here.
     bool mayCrush(const LiveObject& object) const override;
+
+  private:
+    Button* button1 = nullptr;  // the lone button: it wakes the saw
+    Blade* blade1 = nullptr;
 };
 
 // ---------- level 25 ----------
