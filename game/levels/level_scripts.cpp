@@ -88,7 +88,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_61>,
     &make<Level_62>,
     &make<Level_63>,
-    nullptr,
+    &make<Level_64>,
     nullptr,
     nullptr,
     &make<Level_67>,

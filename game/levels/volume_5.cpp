@@ -48,6 +48,20 @@ Level_63::Level_63(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 64 ----------
+
+Level_64::Level_64(int number, const std::string& file) : Level(number, file) {
+    createBoomBox("boom1");
+    createBoomBox("boom2");
+    createKeyDoor(1);
+    createKeyDoor(2);
+    createSpriteWithGraphicsAndBody("cargo1", "steelCargo");
+    // The cart's wheels drag a little, so a pushed cart stops soon after the ball leaves it.
+    for (const char* wheel : {"wheel1", "wheel2"})
+        if (b2Body* body = createSpriteWithGraphicsAndBody(wheel, "steelWheel")) body->SetAngularDamping(1);
+    createJoints();
+}
+
 Level_67::Level_67(int number, const std::string& file) : Level(number, file) {
     for (const char* boom : {"boom1", "boom2", "boom3", "boom4"})
         createBoomBox(boom);

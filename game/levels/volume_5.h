@@ -27,6 +27,12 @@ class Level_63 : public Level {
     explicit Level_63(int number, const std::string& file = {});
 };
 
+// The cart to the shelf: two boom boxes, two key doors and a cargo on wheels.
+class Level_64 : public Level {
+  public:
+    explicit Level_64(int number, const std::string& file = {});
+};
+
 class Level_67 : public Level {
   public:
     explicit Level_67(int number, const std::string& file = {});
