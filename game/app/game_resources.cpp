@@ -15,16 +15,11 @@
 #include "engine/texture_cache.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
+#include "game/level/numbered.h"
 
 using engine::PixelFormat;
 
 namespace {
-
-std::string fmt(const char* f, int n) {
-    char buf[64];
-    snprintf(buf, sizeof buf, f, n);
-    return buf;
-}
 
 const std::vector<std::string> kCommonEffects = {"pl_angel",   "pl_damage",  "pl_jump1",   "pl_jump2",
                                                  "pl_jump3",   "reset",      "star",       "pause",
@@ -56,7 +51,7 @@ const char* const kEnemyAtlas[5] = {"TaranBox", "NinjaBox", "BombBox", "AlienBox
 std::string gameMusicFor(int levelNum) {
     const int v = Game::levelVolume(levelNum);
     if (Game::isBossLevel(levelNum)) return Game::soundFile(v == 3 || v == 5 ? "boss3" : "boss");
-    return Game::soundFile(fmt("game%d", v));
+    return Game::soundFile(numbered("game%d", v));
 }
 
 // Completed like every sound name: the file is "menu.aifc.ogg".
@@ -72,7 +67,7 @@ std::map<std::string, PixelFormat> Game::defaultAtlasFormats() {
     };
     auto range = [&](const char* f, int from, int to, PixelFormat pf) {
         for (int i = from; i <= to; ++i)
-            m[fmt(f, i)] = pf;
+            m[numbered(f, i)] = pf;
     };
     put({"Achievements", "AlienBox", "BombBox", "BoomBox", "Level", "MenuButtons", "NinjaBox", "RollBox",
          "TaranBox", "Level_75"},
@@ -133,13 +128,13 @@ void Game::removeGraphics(const std::string& name) {
 
 void Game::cleanLevelResources() {
     engine::log("cleaning level %d resources...", levelNumber);
-    removeGraphics(fmt("Level_%02d", levelNumber));
+    removeGraphics(numbered("Level_%02d", levelNumber));
     for (char c = 'a'; c <= 'd'; ++c) {
         char buf[32];
         snprintf(buf, sizeof buf, "Level_%02d%c", levelNumber, c);
         removeGraphics(buf);
     }
-    removeGraphics(fmt("Level_%02dw", levelNumber));
+    removeGraphics(numbered("Level_%02dw", levelNumber));
 }
 
 void Game::unloadVolumeEffects(int v) {
@@ -161,7 +156,7 @@ void Game::cleanGameResources() {
     engine::log("cleaning game resources...");
     removeGraphics("Level");
     removeGraphics("LevelGrad");
-    removeGraphics(fmt("Player_%02d", chrtNum));
+    removeGraphics(numbered("Player_%02d", chrtNum));
     removeGraphics("Achievements");
     removeGraphics("RollBox");
 
@@ -169,11 +164,11 @@ void Game::cleanGameResources() {
     removeGraphics(kEnemyAtlas[v - 1]);
     unloadVolumeEffects(v);
     if (isBossLevel(levelNumber)) {
-        removeGraphics(fmt("Boss_%d", v));
+        removeGraphics(numbered("Boss_%d", v));
         unloadBossEffects(v);
     }
-    removeGraphics(fmt("Back_%02d", v));
-    removeGraphics(fmt("Volume_%02d", v));
+    removeGraphics(numbered("Back_%02d", v));
+    removeGraphics(numbered("Volume_%02d", v));
     if (v == 2) removeGraphics("Volume_02a");
     clearAnimations();
 }

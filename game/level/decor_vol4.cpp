@@ -9,6 +9,7 @@
 #include "engine/animation.h"
 #include "engine/log.h"
 #include "game/level/level.h"
+#include "game/level/numbered.h"
 #include "game/mechanisms/speed_up.h"
 
 namespace {
@@ -19,12 +20,6 @@ constexpr int kMaxGravitons = 15;
 // A picture waits this many whole seconds, and up to four more, before each turn of its animation.
 constexpr unsigned kShortestPause = 3;
 constexpr unsigned kPauseChoices = 5;
-
-std::string numbered(const char* format, int i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, format, i);
-    return buf;
-}
 
 }  // namespace
 

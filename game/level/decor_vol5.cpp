@@ -16,6 +16,7 @@
 #include "engine/sprite_batch_node.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
+#include "game/level/numbered.h"
 #include "physics/body_record.h"
 
 namespace {
@@ -27,12 +28,6 @@ constexpr int kMaxEmitters = 14;
 constexpr size_t kMaxMaskPoints = 10;
 constexpr int kBatchCapacity = 29;
 constexpr float kBatLookPause = 7;  // seconds between a bat's looks about
-
-std::string numbered(const char* format, int i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, format, i);
-    return buf;
-}
 
 }  // namespace
 

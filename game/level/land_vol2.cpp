@@ -9,6 +9,7 @@
 #include "engine/sprite_batch_node.h"
 #include "engine/stage.h"
 #include "game/level/level.h"
+#include "game/level/numbered.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ constexpr int kDefaultTiles = 6;
 constexpr float kGrassStep = 300;
 constexpr float kGrassLeftwardStart = 370;
 constexpr int kBatchCapacity = 29;
-
-std::string numbered(const char* format, int i) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, i);
-    return name;
-}
 
 }  // namespace
 

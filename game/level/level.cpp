@@ -12,6 +12,7 @@
 #include "game/app/game.h"
 #include "game/host/native_utils.h"
 #include "game/level/frame_list.h"
+#include "game/level/numbered.h"
 #include "game/mechanisms/teleport.h"
 #include "physics/shapes.h"
 
@@ -23,12 +24,6 @@ constexpr float kSixteenNinths = 16.0f / 9.0f;
 constexpr int kMaxLongPieces = 26;
 // "z" values beyond this are clamped so that 5 x z stays an int.
 constexpr int kMaxZ = 1 << 24;
-
-std::string fmt(const char* format, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, n);
-    return buf;
-}
 
 // Levels drawn from pictures of their own ("Level_%02d"); the other bosses and volumes 4 and 5 are drawn from
 // the volume's shared atlas.
@@ -45,11 +40,11 @@ float finiteOr(float v, float fallback) {
 // ---------- construction ----------
 
 Level::Level(int n, const BuildRules& rules) : rules_(rules) {
-    build(n, fmt("level_%02d.xml", std::clamp(n, 1, Game::kLevelCount)));
+    build(n, numbered("level_%02d.xml", std::clamp(n, 1, Game::kLevelCount)));
 }
 
 Level::Level(int n, const std::string& fileName, const BuildRules& rules) : rules_(rules) {
-    build(n, fileName.empty() ? fmt("level_%02d.xml", std::clamp(n, 1, Game::kLevelCount)) : fileName);
+    build(n, fileName.empty() ? numbered("level_%02d.xml", std::clamp(n, 1, Game::kLevelCount)) : fileName);
 }
 
 engine::Ptr<Level> Level::create(int n) {
@@ -109,9 +104,9 @@ void Level::loadResources(const std::string& fileName) {
     Game* game = Game::sharedGame();
     game->addGraphics("Level");
     game->addGraphics("LevelGrad");
-    game->addGraphics(fmt("Player_%02d", game->chrtNum));
-    if (hasOwnAtlas(number)) game->addGraphics(fmt("Level_%02d", number));
-    game->addGraphics(fmt("Volume_%02d", vol));
+    game->addGraphics(numbered("Player_%02d", game->chrtNum));
+    if (hasOwnAtlas(number)) game->addGraphics(numbered("Level_%02d", number));
+    game->addGraphics(numbered("Volume_%02d", vol));
     if (vol == 2) game->addGraphics("Volume_02a");
     doc.load(fileName);
     root = doc.root();
@@ -121,14 +116,14 @@ void Level::loadResources(const std::string& fileName) {
 // cleanLevelResources lets go: kept beside loadResources so that the two lists change together.
 std::vector<std::string> Game::levelPictures(int n) const {
     const int v = levelVolume(n);
-    std::vector<std::string> names = {"Level", "LevelGrad", fmt("Player_%02d", chrtNum),
-                                      fmt("Volume_%02d", v), "Achievements"};
+    std::vector<std::string> names = {"Level", "LevelGrad", numbered("Player_%02d", chrtNum),
+                                      numbered("Volume_%02d", v), "Achievements"};
     if (v == 2) names.push_back("Volume_02a");
     // Space's teleports: the textures of their sparks.
     if (v == 4 && !isBossLevel(n)) names.push_back("teleportIn");
     if (startsInTeleport(n)) names.push_back("teleportOut");
-    if (v >= 1 && v <= 4) names.push_back(fmt("Back_%02d", v));
-    if (hasOwnAtlas(n)) names.push_back(fmt("Level_%02d", n));
+    if (v >= 1 && v <= 4) names.push_back(numbered("Back_%02d", v));
+    if (hasOwnAtlas(n)) names.push_back(numbered("Level_%02d", n));
     // The enemies a volume's levels use (their factories load them), and the boss's own pictures.
     static const std::vector<std::vector<const char*>> kEnemies = {
         {},
@@ -141,9 +136,9 @@ std::vector<std::string> Game::levelPictures(int n) const {
     if (v >= 1 && v <= 5)
         for (const char* enemy : kEnemies[size_t(v)])
             names.push_back(enemy);
-    if (isBossLevel(n)) names.push_back(fmt("Boss_%d", v));
+    if (isBossLevel(n)) names.push_back(numbered("Boss_%d", v));
     for (const char* suffix : {"a", "b", "c", "d", "w"})
-        names.push_back(fmt("Level_%02d", n) + suffix);
+        names.push_back(numbered("Level_%02d", n) + suffix);
     for (std::string& name : names)
         name += ".png";
     return names;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/app/game.h"
 #include "game/level/generic_level.h"
 #include "game/levels/volume_1.h"
 #include "game/levels/volume_2.h"
@@ -115,4 +116,9 @@ bool hasLevelScript(int n) {
 engine::Ptr<Level> createLevelScript(int n, const std::string& file) {
     if (Maker maker = scriptOf(n)) return maker(n, file);
     return file.empty() ? createGenericLevel(n) : createGenericLevelFromFile(file, n);
+}
+
+void addAtlases(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        Game::sharedGame()->addGraphics(name);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // From a level number to its script: the one place that knows which levels have a script of their own.
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/ref.h"
@@ -12,3 +13,5 @@ class Level;
 engine::Ptr<Level> createLevelScript(int n, const std::string& file = {});
 // Whether level n has a script of its own.
 bool hasLevelScript(int n);
+// A script's extra sprite atlases, loaded in the order given.
+void addAtlases(std::initializer_list<const char*> names);

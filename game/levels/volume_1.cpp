@@ -11,23 +11,10 @@
 #include "game/actors/roll_box.h"
 #include "game/actors/taran_box.h"
 #include "game/app/game.h"
+#include "game/level/numbered.h"
+#include "game/levels/level_scripts.h"
 #include "physics/body_record.h"
 #include "physics/shapes.h"
-
-namespace {
-
-void addAtlases(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        Game::sharedGame()->addGraphics(name);
-}
-
-std::string numbered(const char* format, int i) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, i);
-    return name;
-}
-
-}  // namespace
 
 // ---------- level 1: the bridges over the pond ----------
 

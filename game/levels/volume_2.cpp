@@ -16,27 +16,14 @@
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
+#include "game/level/numbered.h"
+#include "game/levels/level_scripts.h"
 #include "game/mechanisms/blade.h"
 #include "game/mechanisms/button.h"
 #include "game/mechanisms/door.h"
 #include "game/mechanisms/water.h"
 #include "physics/body_record.h"
 #include "physics/shapes.h"
-
-namespace {
-
-[[maybe_unused]] void addAtlases(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        Game::sharedGame()->addGraphics(name);
-}
-
-[[maybe_unused]] std::string numbered(const char* format, int i) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, i);
-    return name;
-}
-
-}  // namespace
 
 // ---------- level 16 ----------
 

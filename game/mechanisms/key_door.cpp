@@ -9,6 +9,7 @@
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
+#include "game/level/numbered.h"
 #include "physics/body_record.h"
 
 namespace {
@@ -17,12 +18,6 @@ constexpr float kFlightSpeed = 750;  // points a second from the first key to th
 constexpr float kKeyTurn = 540;      // degrees a second while flying
 constexpr float kFadeLead = 0.2f;    // the door starts fading this long before the keys arrive
 constexpr float kFadeTime = 0.5f;
-
-std::string numbered(const char* format, int i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, format, i);
-    return buf;
-}
 
 // The lock sits a little lower (or higher) in a few doors whose pictures are drawn that way.
 struct LockShift {
