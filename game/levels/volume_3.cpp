@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/stage.h"
 #include "game/actors/player.h"
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
@@ -101,7 +102,15 @@ void Level_34::update(float dt) {
 // ---------- level 45 ----------
 
 Level_45::Level_45(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    engine::Stage& stage = engine::Stage::instance();
+    const engine::Size d = designSize();
+    if (b2Body* land = createSpriteAndBody("land1"))
+        if (engine::Sprite* s = spriteOf(land)) s->setScaleX(d.width * stage.getContentScaleFactor() / 1024);
+    // On screens wider than 16:9 the arena sits a little lower, so the hammers' tops stay in sight.
+    if (d.height > 0 && d.width / d.height > 16.0f / 9.0f)
+        setPositionY(getPositionY() - (1 - (16.0f / 9.0f) / (d.width / d.height)) * 0.25f * d.height);
+    createBossBox(3);
+    createJoints();
 }
 
 // ---------- level 35 ----------
