@@ -200,6 +200,7 @@ void BossBox::StartHopping() {
 void BossBox::ShakeIt(float amplitude) {
     if (level) level->ShakeIt(amplitude, 0);
     playSound("boss_jump_boom");
+    if (fight_) fight_->shaken();
 }
 
 bool BossBox::onLeft() const {

@@ -28,6 +28,8 @@ class BossFight {
     virtual bool hopsWhileRolling() const { return false; }
     // Whether the boss is kept inside the arena; a boss that leaves the screen on purpose says false.
     virtual bool staysInArena() const { return true; }
+    // The boss shook the arena (a landing after its jump).
+    virtual void shaken() {}
     // This frame's work of the phase machines, after the box's own.
     virtual void runPhases(float dt) = 0;
 

@@ -141,7 +141,10 @@ bool Level_55::noJumpAt(engine::Vec2 at) const {
     return false;
 }
 
+// ---------- level 60 ----------
+
 Level_60::Level_60(int number, const std::string& file)
     : Level(number, file, LevelBuildRules{.spreadsOnUltraWide = true}) {
-    buildNamedElementsGenerically(*this);
+    createBossBox(4);
+    createJoints();
 }
