@@ -95,7 +95,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_67>,
     nullptr,
     nullptr,
-    nullptr,
+    &make<Level_70>,
     nullptr,
     &make<Level_72>,
     &make<Level_73>,

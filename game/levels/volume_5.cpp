@@ -82,6 +82,15 @@ void Level_67::update(float dt) {
     }
 }
 
+// ---------- level 70 ----------
+
+Level_70::Level_70(int number, const std::string& file) : Level(number, file) {
+    // Their swell runs from the start whether they see the ball or not (the box knows its level).
+    for (const char* boom : {"boom2", "boom3", "boom4", "boom5", "boom6", "boom7", "boom8"})
+        createBoomBox(boom);
+    createJoints();
+}
+
 Level_72::Level_72(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

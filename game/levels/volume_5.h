@@ -45,6 +45,12 @@ class Level_67 : public Level {
     bool achGranted_ = false;
 };
 
+// Nine seconds: seven boom boxes that all swell from the start and burst together.
+class Level_70 : public Level {
+  public:
+    explicit Level_70(int number, const std::string& file = {});
+};
+
 class Level_72 : public Level {
   public:
     explicit Level_72(int number, const std::string& file = {});
