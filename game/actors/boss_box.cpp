@@ -239,24 +239,26 @@ void BossBox::keepInArena() {
 void BossBox::update(float dt) {
     Enemy::update(dt);
     showUpright();
-    if (!alive || !level) return;
+    if (!level || (!alive && !(fight_ && fight_->playsOnAfterDefeat()))) return;
     tellHud(false);
-    keepInArena();
+    if (alive) keepInArena();
 
     if (timer > 0) {
         timer -= dt;
         controlsEnabled = false;
     } else {
         if (condition == 1 && fight_) fight_->startFirstPhase();
-        if (condition == 2 || condition == 4 || condition == 6)
-            BecomeAngry();
-        else
-            BecomeStaticAngry();
+        if (!fight_ || fight_->sharesMoods()) {
+            if (condition == 2 || condition == 4 || condition == 6)
+                BecomeAngry();
+            else
+                BecomeStaticAngry();
+        }
         controlsEnabled = true;
         if (level->player) level->player->controlsEnabled = level->state == 0;
     }
 
-    if (justLanded && jumpedFlag && mood == kAngry) ShakeIt(20);
+    if (justLanded && jumpedFlag && mood == kAngry && (!fight_ || fight_->sharesMoods())) ShakeIt(20);
     if (onGround == 1 && jumpCooldown <= 0) jumpedFlag = false;
 
     if (condition == 2 && fight_) {
@@ -293,6 +295,7 @@ bool BossBox::Fight() {
 }
 
 void BossBox::WasKicked() {
+    if (fight_ && fight_->wasKicked()) return;
     timer = 0.75f;
     if (mood == kTired) {
         Injure(10);
@@ -312,6 +315,7 @@ void BossBox::Kick() {
         const float toBall = level->player->sprite->getPositionX() - sprite->getPositionX();
         if ((direction == 1 && toBall > 0) || (direction == -1 && toBall < 0)) direction = -direction;
     }
+    if (fight_ && fight_->strikesBall()) return;
     // A boss that stands in its phase keeps standing: turning away would set it rolling out of turn.
     const int before = direction;
     Enemy::Kick();
@@ -355,6 +359,11 @@ void BossBox::Kill() {
     Die();
     if (!wasAlive) return;
     ++deaths_;
+    if (fight_ && fight_->playsOnAfterDefeat()) {
+        if (level) engine::log("level %02d: boss %d defeated", level->number, bossNumber);
+        fight_->defeated();
+        return;
+    }
     if (level) {
         engine::log("level %02d: boss %d defeated", level->number, bossNumber);
         level->win(2);

@@ -32,6 +32,17 @@ class BossFight {
     virtual void shaken() {}
     // This frame's work of the phase machines, after the box's own.
     virtual void runPhases(float dt) = 0;
+    // Whether the box's shared moods apply (angry once the timer runs out, the shake of an angry landing); a
+    // boss whose fight sets its own moods says false.
+    virtual bool sharesMoods() const { return true; }
+    // Whether the fight goes on past the boss's death (it then wins the level itself); defeated() is told
+    // of the death.
+    virtual bool playsOnAfterDefeat() const { return false; }
+    virtual void defeated() {}
+    // The boss was kicked (landed on, struck by a stone): true when the fight answers it instead of the box.
+    virtual bool wasKicked() { return false; }
+    // The boss struck the ball: true when the fight settled the exchange (the box's own answer is skipped).
+    virtual bool strikesBall() { return false; }
 
   protected:
     BossBox& boss;

@@ -9,6 +9,7 @@
 #include "game/actors/boss_fight.h"
 #include "game/actors/boss_fight_3.h"
 #include "game/actors/boss_fight_4.h"
+#include "game/actors/boss_fight_5.h"
 #include "game/actors/ninja_box.h"
 #include "game/actors/player.h"
 #include "game/actors/roll_box.h"
@@ -380,6 +381,8 @@ std::unique_ptr<BossFight> makeBossFight(BossBox& boss, int n) {
             return makeBossFight3(boss);
         case 4:
             return makeBossFight4(boss);
+        case 5:
+            return makeBossFight5(boss);
         default:
             engine::log("boss %d: its fight is not part of this build; it only waits", n);
             return nullptr;

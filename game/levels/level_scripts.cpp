@@ -100,7 +100,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_72>,
     &make<Level_73>,
     &make<Level_74>,
-    nullptr,
+    &make<Level_75>,
 };
 
 Maker scriptOf(int n) {

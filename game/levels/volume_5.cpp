@@ -120,3 +120,20 @@ void Level_74::adjustCamera(float&, float& d, float px, float py) const {
     const float H = designSize().height;
     if (px < 2560 && py < d - 0.1f * H) d = py + 0.1f * H;
 }
+
+// ---------- level 75 ----------
+
+Level_75::Level_75(int number, const std::string& file) : Level(number, file) {
+    createBossBox(5);
+    createJoints();
+    // The arena lies low in the cave: the layer is lifted further than the camera put it.
+    setPositionY(getPositionY() * 1.5f);
+    // On screens wider than 16:9 the whole arena is shrunk to keep its height in view.
+    const float W = designSize().width, H = designSize().height;
+    if (H > 0 && W / H > 16.0f / 9.0f) {
+        const float r = (16.0f / 9.0f) / (W / H);
+        setScale(r);
+        setPositionX((1 - r) * 0.5f * W);
+        setPositionY(getPositionY() + (1 - r) * H / r);
+    }
+}

@@ -71,3 +71,11 @@ class Level_74 : public Level {
     // Early in the level the camera follows the ball up.
     void adjustCamera(float& c, float& d, float px, float py) const override;
 };
+
+// ---------- level 75 ----------
+
+// The last boss: the stone cube, its stones, its leaps and its fire, then the cage and its keys.
+class Level_75 : public Level {
+  public:
+    explicit Level_75(int number, const std::string& file = {});
+};
