@@ -116,7 +116,8 @@ bool Enemy::isBossSprite() const {
 bool Enemy::Fight() {
     const b2Body* ball = level ? level->playerBody() : nullptr;
     if (!ball || !body) return true;
-    return ball->GetPosition().y < body->GetPosition().y + kStompHeight;
+    // Above as gravity sees it: with gravity pointing up the ball comes down on a box from below.
+    return gravitySign() * (ball->GetPosition().y - body->GetPosition().y) < kStompHeight;
 }
 
 void Enemy::goLeft() {

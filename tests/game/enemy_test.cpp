@@ -87,6 +87,7 @@ struct FightCase {
     const char* name;
     float ballAbove;  // metres between the ball's centre and the box's
     bool boxStrikes;
+    bool gravityUp = false;
 };
 
 class FightRule : public Enemies, public ::testing::WithParamInterface<FightCase> {};
@@ -97,6 +98,7 @@ TEST_P(FightRule, TheBallWinsOnlyFromTwoThirdsOfAMetreAbove) {
     ASSERT_NE(e, nullptr);
     const b2Vec2 c = e->body->GetPosition();
     l->player->body->SetTransform(b2Vec2(c.x + 0.3f, c.y + GetParam().ballAbove), 0);
+    if (GetParam().gravityUp) l->setGravityY(l->gravity);
     EXPECT_EQ(e->Fight(), GetParam().boxStrikes);
 }
 
@@ -104,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Heights, FightRule,
                          ::testing::Values(FightCase{"level", 0, true}, FightCase{"below", -0.8f, true},
                                            FightCase{"justShort", 0.66f, true},
                                            FightCase{"twoThirds", 0.67f, false},
-                                           FightCase{"wellAbove", 1.2f, false}),
+                                           FightCase{"wellAbove", 1.2f, false},
+                                           // Under gravity pointing up, "above" is below.
+                                           FightCase{"upsideDownBelow", -0.8f, false, true},
+                                           FightCase{"upsideDownJustShort", -0.66f, true, true},
+                                           FightCase{"upsideDownAbove", 0.8f, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Enemies, ABallLandingOnARollBoxKillsItAndBouncesUp) {
