@@ -90,7 +90,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_62>,
     &make<Level_63>,
     &make<Level_64>,
-    nullptr,
+    &make<Level_65>,
     nullptr,
     &make<Level_67>,
     nullptr,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/actors/boom_box.h"
 #include "game/actors/player.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
@@ -60,6 +61,32 @@ Level_64::Level_64(int number, const std::string& file) : Level(number, file) {
     for (const char* wheel : {"wheel1", "wheel2"})
         if (b2Body* body = createSpriteWithGraphicsAndBody(wheel, "steelWheel")) body->SetAngularDamping(1);
     createJoints();
+}
+
+// ---------- level 65 ----------
+
+Level_65::Level_65(int number, const std::string& file) : Level(number, file) {
+    createRollBox("roll1");
+    createBoomBox("boom1");
+    boom2 = createBoomBox("boom2");
+    createKeyDoor(1);
+    createKeyDoor(2);
+    createSpriteWithGraphicsAndBody("cargo1", "steelCargo");
+    for (const char* wheel : {"wheel1", "wheel2"})
+        if (b2Body* body = createSpriteWithGraphicsAndBody(wheel, "steelWheel")) body->SetAngularDamping(1);
+    createJoints();
+}
+
+void Level_65::update(float dt) {
+    Level::update(dt);
+    if (!boom2 || !boom2->sprite || !player || !player->sprite) return;
+    const float px = player->sprite->getPositionX();
+    const float py = player->sprite->getPositionY();
+    // The ball high on the shelf above the gallery wakes the box standing below: it runs to the gallery's
+    // end, then back the whole way.
+    if (px > -1200 && px < -1056 && boom2->direction == 0 && py > designSize().height + 1200)
+        boom2->direction = -1;
+    if (boom2->direction == -1 && boom2->sprite->getPositionX() < -1440) boom2->direction = 1;
 }
 
 Level_67::Level_67(int number, const std::string& file) : Level(number, file) {

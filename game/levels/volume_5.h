@@ -33,6 +33,16 @@ class Level_64 : public Level {
     explicit Level_64(int number, const std::string& file = {});
 };
 
+// The lure: a cart to bridge a thorn pit, a stair to climb, and a boom box woken from above that runs off
+// into the gallery's thorns.
+class Level_65 : public Level {
+  public:
+    explicit Level_65(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    BoomBox* boom2 = nullptr;  // the scripted one, null where the file lacks it
+};
+
 class Level_67 : public Level {
   public:
     explicit Level_67(int number, const std::string& file = {});
