@@ -96,7 +96,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     nullptr,
     &make<Level_70>,
-    nullptr,
+    &make<Level_71>,
     &make<Level_72>,
     &make<Level_73>,
     &make<Level_74>,

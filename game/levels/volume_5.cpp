@@ -118,6 +118,23 @@ Level_70::Level_70(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 71 ----------
+
+Level_71::Level_71(int number, const std::string& file) : Level(number, file) {
+    createKeyDoor(1);
+    createBoomBox("boom1");
+    boom2 = createBoomBox("boom2");
+    createJoints();
+}
+
+void Level_71::update(float dt) {
+    Level::update(dt);
+    if (!boom2 || !boom2->sprite || !player || !player->sprite) return;
+    // The ball close by sets the waiting box off toward it; past the tunnel's mouth it turns back.
+    if (player->sprite->getPositionX() > 6816 && boom2->direction == 0) boom2->direction = -1;
+    if (boom2->sprite->getPositionX() < 6720) boom2->direction = 1;
+}
+
 Level_72::Level_72(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);
 }

@@ -61,6 +61,15 @@ class Level_70 : public Level {
     explicit Level_70(int number, const std::string& file = {});
 };
 
+// The ambush: a boom box at the end of the tunnel rolls out at the ball when it comes close.
+class Level_71 : public Level {
+  public:
+    explicit Level_71(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    BoomBox* boom2 = nullptr;  // the one in the tunnel; null where the file lacks it
+};
+
 class Level_72 : public Level {
   public:
     explicit Level_72(int number, const std::string& file = {});
