@@ -2,11 +2,14 @@
 
 #include "game/levels/volume_4.h"
 
+#include <algorithm>
+
 #include "game/actors/player.h"
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
 #include "game/mechanisms/laser_line.h"
+#include "game/mechanisms/move_platform.h"
 
 // ---------- level 46 ----------
 
@@ -125,10 +128,67 @@ constexpr float kNoJumpStretches55[][2] = {{-1600, -1312}, {-512, -224}, {0, 448
 
 }  // namespace
 
+// ---------- level 54 ----------
+
 Level_54::Level_54(int number, const std::string& file)
     : Level(number, file, LevelBuildRules{.startCheckPoint = &startAtCheckPoint54}) {
-    buildNamedElementsGenerically(*this);
+    createAlienBox("alien1");
+    createAlienBox("alien2");
+    plat1 = createMovePlatform("plat1");
+    triangle1 = createLaserTurner("triangle1");
+    triangle2 = createLaserTurner("triangle2");
+    triangle3 = createLaserTurner("triangle3");
+    createLaserLine("laser_1", triangle1);
+    chooseTurner();
+    triangle4 = createLaserTurner("triangle4");
+    createLaserLine("laser_2", triangle4);
+    exitLabel = createSprite("exitLabel");
+    if (exitLabel) {
+        exitLabel->setOpacity(127);
+        exitLabel->setVisible(triangle4 && triangle4->off);
+    }
+    createJoints();
+    // The platform sets off toward the side the ball resumes on.
+    const int cp = Game::sharedGame()->checkPoint;
+    if (plat1 && plat1->joint) plat1->joint->SetMotorSpeed(cp != 0 && cp != 2 ? 5.0f : -5.0f);
 }
+
+void Level_54::chooseTurner() {
+    LaserTurner* const three[] = {triangle1, triangle2, triangle3};
+    bool anyOff = false;
+    float longest = 0;
+    for (LaserTurner* t : three) {
+        if (!t) continue;
+        anyOff = anyOff || t->off;
+        longest = std::max(longest, t->offTimer);
+    }
+    for (LaserTurner* t : three) {
+        if (!t) continue;
+        if (anyOff) t->off = true;
+        t->offTimer = longest;
+    }
+    const bool shown = triangle1 && triangle1->sprite && triangle1->sprite->isVisible();
+    for (LaserTurner* t : {triangle2, triangle3})
+        if (t && t->sprite && triangle1 && triangle1->sprite) t->sprite->setVisible(shown);
+}
+
+void Level_54::update(float dt) {
+    Level::update(dt);
+    chooseTurner();
+    const bool exitOpen = triangle4 && triangle4->off;
+    if (exitLabel) exitLabel->setVisible(exitOpen);
+    if (!player || !player->sprite) return;
+    const float x = player->sprite->getPositionX();
+    if (!achGiven && x > 1360) {
+        achGiven = true;
+        Game::sharedGame()->giveAchievement(64, false);
+    }
+    // Back past the start with the exit open: a restart from here resumes at the first checkpoint.
+    Game* game = Game::sharedGame();
+    if (game->checkPoint == 2 && exitOpen && x < 80) game->checkPoint = 3;
+}
+
+// ---------- level 55 ----------
 
 Level_55::Level_55(int number, const std::string& file) : Level(number, file) {
     buildNamedElementsGenerically(*this);

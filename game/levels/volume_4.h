@@ -64,9 +64,25 @@ class Level_51 : public Level {
     explicit Level_51(int number, const std::string& file = {});
 };
 
+// There and back: the exit lies behind the start, shut until the switch at the far end is off. Three
+// switches act as one on the pit's barrier; the platform starts toward where the ball resumes.
 class Level_54 : public Level {
   public:
     explicit Level_54(int number, const std::string& file = {});
+    void update(float dt) override;
+    // The switch at the far end stays off after every restart.
+    bool laserSwitchesStayOff() const override { return true; }
+    // triangle1..3 act as one: any off turns all off, they share the longest time left, and the others'
+    // pictures follow triangle1's (which its barrier blinks).
+    void chooseTurner();
+
+    LaserTurner* triangle1 = nullptr;
+    LaserTurner* triangle2 = nullptr;
+    LaserTurner* triangle3 = nullptr;
+    LaserTurner* triangle4 = nullptr;
+    MovePlatform* plat1 = nullptr;
+    engine::Sprite* exitLabel = nullptr;
+    bool achGiven = false;
 };
 
 class Level_55 : public Level {
