@@ -209,6 +209,7 @@ struct SkippingCase {
 const SkippingCase kMustNotWin[] = {
     {"level_18_door_without_its_button", "level_18_skips_button.rec"},
     {"level_21_door_without_its_button", "level_21_skips_button.rec"},
+    {"level_24_far_bridge_without_its_button", "level_24_skips_button.rec"},
     {"level_25_gate_without_its_button", "level_25_skips_button.rec"},
     {"level_26_last_door_without_its_button", "level_26_skips_button.rec"},
     {"level_54_exit_before_the_far_switch", "level_54_exit_shut.rec"},
