@@ -65,7 +65,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_39>,
     &make<Level_40>,
     &make<Level_41>,
-    nullptr,
+    &make<Level_42>,
     nullptr,
     nullptr,
     &make<Level_45>,

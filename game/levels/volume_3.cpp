@@ -2,8 +2,10 @@
 
 #include "game/levels/volume_3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/stage.h"
 #include "game/actors/player.h"
@@ -251,4 +253,64 @@ Level_41::Level_41(int number, const std::string& file) : Level(number, file) {
     createJoints();
     // The trolley's slide comes after the chains' links in the file.
     if (plank1) plank1->setJoint(12);
+}
+
+// ---------- level 42 ----------
+
+namespace {
+
+// A bridge is longer than the plank picture: the picture is stretched to the body's own length.
+void stretchOverBody(b2Body* body) {
+    engine::Sprite* s = body ? Level::spriteOf(body) : nullptr;
+    if (!s || s->getContentSize().width <= 0) return;
+    float lo = 0, hi = 0;
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetType() != b2Shape::e_polygon) continue;
+        const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+        for (int i = 0; i < poly->m_count; ++i) {
+            lo = std::min(lo, poly->m_vertices[i].x);
+            hi = std::max(hi, poly->m_vertices[i].x);
+        }
+    }
+    if (hi > lo) s->setScaleX(s->getScaleX() * (hi - lo) * PTM_RATIO / s->getContentSize().width);
+}
+
+}  // namespace
+
+Level_42::Level_42(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    stretchOverBody(createSpriteWithGraphicsAndBody("plank1", "steelPlank"));
+    stretchOverBody(createSpriteWithGraphicsAndBody("plank2", "steelPlank"));
+    createSpriteWithGraphicsAndBody("sphere1", "sphere");
+    createLaser("laser1", nullptr);
+    createRollBox("static1");
+    createRollBox("static2");
+    for (int i = 0; i <= 4; ++i)
+        createHammer("hammer" + std::to_string(i), nullptr);
+    createBombBox("bomb1");
+    createJoints();
+    chain1 = getJoint(9);
+    chain2 = getJoint(20);
+}
+
+void Level_42::update(float dt) {
+    Level::update(dt);
+    Game* game = Game::sharedGame();
+    // Past a checkpoint the bridges hold: a restart never drops the ball into a pit it has crossed.
+    if (game->checkPoint != 0 || !player || !player->sprite) return;
+    const float x = player->sprite->getPositionX();
+    started1 = started1 || x > -1356.8f;
+    started2 = started2 || x > -755.2f;
+    if (started1) timer1 += dt;
+    if (started2) timer2 += dt;
+    for (auto [timer, chain] : {std::pair{timer1, &chain1}, std::pair{timer2, &chain2}}) {
+        if (timer > 1.75f && *chain) {
+            world->destroyJoint(*chain);
+            *chain = nullptr;
+            game->playEffect("chain_broke");
+        }
+    }
+    // Over both bridges in one go.
+    if (!achGranted && player->alive && x > -144) achGranted = game->giveAchievement(33, false);
 }

@@ -135,3 +135,19 @@ class Level_41 : public Level {
   public:
     explicit Level_41(int number, const std::string& file = {});
 };
+
+// ---------- level 42 ----------
+
+class Level_42 : public Level {
+  public:
+    explicit Level_42(int number, const std::string& file = {});
+    void update(float dt) override;
+
+  private:
+    // The chains that hold the two bridges up; each is broken once, a while after the ball steps on.
+    b2Joint* chain1 = nullptr;
+    b2Joint* chain2 = nullptr;
+    bool started1 = false, started2 = false;
+    float timer1 = 0, timer2 = 0;
+    bool achGranted = false;
+};

@@ -79,6 +79,8 @@ constexpr OffScreenProp kOffScreenProps[] = {
     {30, "blade", "boss 2 launches its blades in from beyond the screen's edges"},
     {45, "bomb", "boss 3 brings its bombs in from beyond the screen's edges"},
     {60, "laser", "boss 4's barrier lines sweep in from off screen"},
+    {60, "body_50", "what boss 4's first barrier burns moves in with it"},
+    {60, "body_51", "what boss 4's second barrier burns moves in with it"},
 };
 
 const OffScreenProp* offScreenProp(int level, const std::string& name) {
