@@ -1,5 +1,6 @@
 // Rules of volume 3's levels: in level 39 the far trolley is the near one's mirror, its motor run at the
-// opposite of the near one's speed in the same frame, so the two planks always move opposite ways.
+// opposite of the near one's speed in the same frame, so the two planks always move opposite ways; in
+// level 42 the bridges' chains break on their timers, and only before the first checkpoint.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,41 @@ TEST_F(Volume3Rules, Level39FarTrolleyMirrorsTheNearOneEveryFrame) {
         level->update(game_test::kFrame);
         EXPECT_FLOAT_EQ(nearSlide->GetMotorSpeed(), speed);
         EXPECT_FLOAT_EQ(farSlide->GetMotorSpeed(), -speed);
+    }
+}
+
+// Each chain breaks 1.75 s after the ball first passes its mark (x -1356.8 and -755.2 points); after a
+// checkpoint a restart finds both bridges whole for good.
+TEST_F(Volume3Rules, Level42ChainsBreakOnTheirTimersOnlyBeforeACheckpoint) {
+    struct Case {
+        int checkPoint;
+        float ballX;  // points, held there
+        int frames;
+        bool firstWhole, secondWhole;
+    };
+    const Case cases[] = {
+        {0, -1000, 100, true, true},   // past the first mark, but not yet 1.75 s
+        {0, -1000, 110, false, true},  // the first breaks; the second mark is never passed
+        {0, -700, 110, false, false},  // both marks passed in the same frame
+        {1, -700, 300, true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(build(42), nullptr);
+        game()->checkPoint = c.checkPoint;
+        ASSERT_NE(level->getJoint(9), nullptr);
+        ASSERT_NE(level->getJoint(20), nullptr);
+        b2Body* ball = level->getBody("Player");
+        ASSERT_NE(ball, nullptr);
+        const float y = ball->GetPosition().y;
+        for (int f = 0; f < c.frames; ++f) {
+            ball->SetTransform(b2Vec2(c.ballX / 48, y), 0);
+            ball->SetLinearVelocity(b2Vec2(0, 0));
+            level->update(game_test::kFrame);
+        }
+        EXPECT_EQ(level->getJoint(9) != nullptr, c.firstWhole)
+            << "checkpoint " << c.checkPoint << ", x " << c.ballX;
+        EXPECT_EQ(level->getJoint(20) != nullptr, c.secondWhole)
+            << "checkpoint " << c.checkPoint << ", x " << c.ballX;
     }
 }
 
