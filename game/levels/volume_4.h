@@ -31,6 +31,8 @@ class Level_48 : public Level {
     bool achGiven = false;
 };
 
+// The ferry through the beams: a timed switch over a ferry's landing, two lifts, and an exit beam whose
+// switch lies in a pocket under the upper deck.
 class Level_49 : public Level {
   public:
     explicit Level_49(int number, const std::string& file = {});

@@ -85,6 +85,10 @@ TEST_F(CheckLevelsTest, EachFaultIsFoundAndNothingElse) {
         {"star_reach.xml",
          46,
          {{E, "star-out-of-reach", "star3"}, {E, "missing-element", "\"winTeleport\""}}},
+        // A star under a roof is out of reach from the floor, unless a graviton lets the ball fall onto the
+        // roof.
+        {"star_under_roof.xml", 55, {{E, "star-out-of-reach", "star1"}}},
+        {"star_under_roof_graviton.xml", 55, {}},
         // As high as star_reach's star2, but in a pool the ball swims up through (the pool has no art here).
         {"star_in_water.xml",
          4,

@@ -212,6 +212,7 @@ const SkippingCase kMustNotWin[] = {
     {"level_24_far_bridge_without_its_button", "level_24_skips_button.rec"},
     {"level_25_gate_without_its_button", "level_25_skips_button.rec"},
     {"level_26_last_door_without_its_button", "level_26_skips_button.rec"},
+    {"level_49_exit_beam_without_its_switch", "level_49_skips_switch.rec"},
     {"level_54_exit_before_the_far_switch", "level_54_exit_shut.rec"},
 };
 
@@ -232,6 +233,56 @@ TEST_P(MustNotWin, SkippingWhatTheLevelDemandsNeverWins) {
 INSTANTIATE_TEST_SUITE_P(Skips, MustNotWin, ::testing::ValuesIn(kMustNotWin),
                          [](const ::testing::TestParamInfo<SkippingCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// Levels whose camera frames a screen wider than 16:9 its own way: a story run made at such a size wins
+// there with the gold score medal, so the wider framing hides nothing the ball must see or reach. The
+// physics of a taller or shorter screen rounds differently, so such a run has its own recording.
+struct WideScreenCase {
+    int level;
+    const char* size;  // --size, wider than 16:9
+    const char* file;  // in tests/fixtures/recordings
+};
+
+const WideScreenCase kWideScreens[] = {
+    {49, "2400x1080", "level_49_wide.rec"},
+};
+
+class WideScreenRecording : public TumboRun, public ::testing::WithParamInterface<WideScreenCase> {};
+
+TEST_P(WideScreenRecording, WinsOnAWiderScreen) {
+    const auto [level, size, file] = GetParam();
+    const std::string rec = std::string(TUMBO_FIXTURE_DIR) + "/recordings/" + file;
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(size, "%dx%d", &w, &h), 2) << size;
+    ASSERT_GT(w * 9, h * 16) << size << " is not wider than 16:9";
+    shell::Recording parsed;
+    std::string error;
+    ASSERT_TRUE(shell::Recording::load(rec, parsed, error)) << error;
+    EXPECT_EQ(parsed.level, level) << rec;
+    EXPECT_EQ(parsed.mode, shell::GameMode::Story) << rec;
+
+    Result r;
+    const std::string json = run({"--replay", rec, "--size", size}, &r);
+    ASSERT_FALSE(json.empty()) << r.output;
+    ASSERT_NE(jsonField(json, "outcome"), "\"stale\"") << "stale recording: re-time " << rec << "\n" << json;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The design is 1024 points wide and as high as the screen's aspect asks.
+    const size_t at = json.find("\"design\": [");
+    ASSERT_NE(at, std::string::npos) << json;
+    double designW = 0, designH = 0;
+    ASSERT_EQ(std::sscanf(json.c_str() + at, "\"design\": [%lf, %lf", &designW, &designH), 2) << json;
+    EXPECT_NEAR(designH, designW * h / w, 0.5) << "not played at " << size << "\n" << json;
+    EXPECT_EQ(jsonField(json, "outcome"), "\"won\"") << json;
+    EXPECT_EQ(number(json, "score_medal"), 3) << json;
+    EXPECT_EQ(number(json, "score"), number(json, "max_score")) << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WideScreenRecording, ::testing::ValuesIn(kWideScreens),
+                         [](const ::testing::TestParamInfo<WideScreenCase>& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "level_%02d_wide", info.param.level);
+                             return std::string(name);
                          });
 
 class LevelQuality : public TumboRun, public ::testing::WithParamInterface<int> {};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "engine/animation.h"
 #include "engine/assets.h"
@@ -419,8 +420,11 @@ void Checker::starReach() {
     const float apex = v * v / (2 * g);
     const float run = ball->maxSpeed;
     const float r = ballRadius();
-    // "Up" is against gravity: a level that turns gravity round turns the check round too.
-    const float up = gy < 0 ? 1.0f : -1.0f;
+    // "Up" is against gravity: a level that turns gravity round turns the check round too, and a level with
+    // gravitons (the decor's series starts at 1) has the ball both ways up: a star in reach either way is.
+    const float up0 = gy < 0 ? 1.0f : -1.0f;
+    std::vector<float> ups = {up0};
+    if (level_.doc.element("grav_1")) ups.push_back(-up0);
     const float H = level_.bounds.size.height / PTM_RATIO + 2 * apex;
     const b2Body* ballBody = level_.playerBody();
     auto surface = [&](const b2Fixture& f) {
@@ -441,27 +445,28 @@ void Checker::starReach() {
         const float side = run * 2 * v / g + touch;
         bool reachable = false;
         float nearest = INFINITY;
-        for (float dx = -side; dx <= side && !reachable; dx += kReachSampleStep) {
-            const b2Vec2 from(s.x + dx, s.y);
-            b2Vec2 hit;
-            float gap;
-            std::string unused;
-            if (groundDepth(from, unused) > 0 || inWater(from)) {
-                // Beside a wall as high as the star, or in water the ball can swim into.
-                gap = 0;
-            } else if (firstHit(world, from, from - b2Vec2(0, up * H), surface, hit)) {
-                gap = up * (s.y - hit.y);
-            } else {
-                continue;
+        for (float up : ups)
+            for (float dx = -side; dx <= side && !reachable; dx += kReachSampleStep) {
+                const b2Vec2 from(s.x + dx, s.y);
+                b2Vec2 hit;
+                float gap;
+                std::string unused;
+                if (groundDepth(from, unused) > 0 || inWater(from)) {
+                    // Beside a wall as high as the star, or in water the ball can swim into.
+                    gap = 0;
+                } else if (firstHit(world, from, from - b2Vec2(0, up * H), surface, hit)) {
+                    gap = up * (s.y - hit.y);
+                } else {
+                    continue;
+                }
+                // The ball's centre rests r above the surface and touches the star from `touch` below it.
+                const float rise = std::max(0.0f, gap - r - touch);
+                nearest = std::min(nearest, gap);
+                if (rise > apex + kReachSlack) continue;
+                const float under = std::max(0.0f, v * v - 2 * g * std::min(rise, apex));
+                const float t = (v + std::sqrt(under)) / g;  // the later of the two moments at that height
+                if (std::fabs(dx) - touch <= run * t) reachable = true;
             }
-            // The ball's centre rests r above the surface and touches the star from `touch` below it.
-            const float rise = std::max(0.0f, gap - r - touch);
-            nearest = std::min(nearest, gap);
-            if (rise > apex + kReachSlack) continue;
-            const float under = std::max(0.0f, v * v - 2 * g * std::min(rise, apex));
-            const float t = (v + std::sqrt(under)) / g;  // the later of the two moments at that height
-            if (std::fabs(dx) - touch <= run * t) reachable = true;
-        }
         if (reachable) continue;
         if (std::isinf(nearest))
             add(Severity::Error, "star-out-of-reach",
