@@ -91,7 +91,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_63>,
     &make<Level_64>,
     &make<Level_65>,
-    nullptr,
+    &make<Level_66>,
     &make<Level_67>,
     nullptr,
     nullptr,

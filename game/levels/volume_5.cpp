@@ -9,6 +9,7 @@
 #include "game/app/game.h"
 #include "game/level/generic_level.h"
 #include "game/mechanisms/key_door.h"
+#include "physics/body_record.h"
 
 // ---------- level 61 ----------
 
@@ -87,6 +88,34 @@ void Level_65::update(float dt) {
     if (px > -1200 && px < -1056 && boom2->direction == 0 && py > designSize().height + 1200)
         boom2->direction = -1;
     if (boom2->direction == -1 && boom2->sprite->getPositionX() < -1440) boom2->direction = 1;
+}
+
+// ---------- level 66 ----------
+
+Level_66::Level_66(int number, const std::string& file) : Level(number, file) {
+    cargo = createSpriteWithGraphicsAndBody("cargo1", "thornCargo");
+    if (cargo) physics::record(cargo)->isDeadly = true;
+    for (const char* wheel : {"wheel1", "wheel2"})
+        if (b2Body* body = createSpriteWithGraphicsAndBody(wheel, "steelWheel")) body->SetAngularDamping(1);
+    createJoints();
+}
+
+void Level_66::update(float dt) {
+    Level::update(dt);
+    if (!cargo) return;
+    const float a = cargo->GetPosition().x;
+    const bool wasPushed = pushed;
+    if (!pushed && PTM_RATIO * a < 1600) {
+        // Pushed from its front, a little downward, so it keeps its wheels on the ground.
+        cargo->SetAwake(true);
+        cargo->ApplyForce(b2Vec2(14, -2), cargo->GetWorldPoint(b2Vec2(2, 0)), true);
+    } else if (PTM_RATIO * a > 2400) {
+        pushed = true;
+    } else if (!granted && !wasPushed && player && player->alive && player->body &&
+               player->body->GetPosition().x < a - 2) {
+        granted = true;
+        Game::sharedGame()->giveAchievement(75, false);
+    }
 }
 
 Level_67::Level_67(int number, const std::string& file) : Level(number, file) {

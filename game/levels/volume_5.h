@@ -43,6 +43,17 @@ class Level_65 : public Level {
     BoomBox* boom2 = nullptr;  // the scripted one, null where the file lacks it
 };
 
+// The thorn cart: a deadly cart the level pushes toward the ball, let over the ball in a trench.
+class Level_66 : public Level {
+  public:
+    explicit Level_66(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    b2Body* cargo = nullptr;  // the thorn cart's body, null where the file lacks it
+    bool pushed = false;      // the cart has gone far enough that the level stops pushing it for good
+    bool granted = false;     // the achievement for letting it pass was given in this attempt
+};
+
 class Level_67 : public Level {
   public:
     explicit Level_67(int number, const std::string& file = {});
