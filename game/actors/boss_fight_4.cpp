@@ -75,8 +75,8 @@ class Fight4 : public BossFight {
     }
 
     void shaken() override {
-        // Every landing shake of the hopping boss turns gravity over.
-        if (boss.condition != kHopping || !boss.level || !boss.level->world) return;
+        // Every landing shake of the hopping boss turns gravity over (in space, where gravity turns).
+        if (boss.condition != kHopping || !boss.level || !boss.level->world || boss.level->vol != 4) return;
         const float gy = boss.level->world->get().GetGravity().y;
         boss.level->setGravityY(gy > 0 ? -boss.level->gravity : boss.level->gravity);
     }
