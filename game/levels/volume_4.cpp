@@ -191,7 +191,19 @@ void Level_54::update(float dt) {
 // ---------- level 55 ----------
 
 Level_55::Level_55(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    // Its arrow pad and gravitons come with the decor.
+    createJoints();
+}
+
+void Level_55::update(float dt) {
+    Level::update(dt);
+    // Far right on the high deck.
+    if (achGiven || !player || !player->sprite) return;
+    const engine::Vec2 at = player->sprite->getPosition();
+    if (at.x > 1120 && at.y > designSize().height + 3056) {
+        achGiven = true;
+        Game::sharedGame()->giveAchievement(65, false);
+    }
 }
 
 bool Level_55::noJumpAt(engine::Vec2 at) const {

@@ -87,12 +87,17 @@ class Level_54 : public Level {
     bool achGiven = false;
 };
 
+// No jumping on the steel: three stretches refuse the jump, crossed by an arrow pad and by gravitons; the
+// last one sends the ball falling up to the high deck with the exit.
 class Level_55 : public Level {
   public:
     explicit Level_55(int number, const std::string& file = {});
-    // Stretches near the top where the ball may not jump.
+    void update(float dt) override;
+    // The three stretches where the ball may not jump (everywhere below the high deck).
     bool noJumpAt(engine::Vec2 ballPosition) const override;
     bool paysScoreInBursts() const override { return true; }
+
+    bool achGiven = false;
 };
 
 class Level_60 : public Level {
