@@ -164,14 +164,28 @@ void Level_71::update(float dt) {
     if (boom2->sprite->getPositionX() < 6720) boom2->direction = 1;
 }
 
+// ---------- level 72 ----------
+
 Level_72::Level_72(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    createBoomBox("boom1");
+    createBoomBox("boom2");
+    createJoints();
+}
+
+float Level_72::viewPointProgress(float px) const {
+    if (viewPoints.empty() || px <= viewPoints.front().x) return 0;
+    for (size_t i = 1; i < viewPoints.size(); ++i) {
+        if (viewPoints[i].x > px) {
+            const float span = viewPoints[i].x - viewPoints[i - 1].x;
+            return span != 0 ? (px - viewPoints[i - 1].x) / span : 0;
+        }
+    }
+    return 1;  // past the last view point the camera keeps the last one's framing
 }
 
 void Level_72::adjustCamera(float&, float& d, float px, float py) const {
     const float H = designSize().height;
-    const float u = bounds.size.width != 0 ? (px - bounds.minX()) / bounds.size.width : 0;
-    if (u > 0.3f && py > d + 0.1f * H) d = py - 0.1f * H;
+    if (viewPointProgress(px) > 0.3f && py > d + 0.1f * H) d = py - 0.1f * H;
 }
 
 Level_73::Level_73(int number, const std::string& file) : Level(number, file) {

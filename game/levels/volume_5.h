@@ -81,11 +81,17 @@ class Level_71 : public Level {
     BoomBox* boom2 = nullptr;  // the one in the tunnel; null where the file lacks it
 };
 
+// The climb: three rough walls, a gun across the first, a boom box on the first ledge and one in a trench
+// at the top.
 class Level_72 : public Level {
   public:
     explicit Level_72(int number, const std::string& file = {});
-    // The camera follows the ball down only once it is well into the level.
+    // Past the first 30% of the stretch between two view points the camera follows the ball up.
     void adjustCamera(float& c, float& d, float px, float py) const override;
+
+    // How far the ball is along the stretch between the view points around it (0 at the first, 1 at the
+    // next); 0 left of the first view point, 1 right of the last.
+    float viewPointProgress(float px) const;
 };
 
 class Level_73 : public Level {
