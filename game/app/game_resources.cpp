@@ -82,6 +82,7 @@ std::map<std::string, PixelFormat> Game::defaultAtlasFormats() {
          "Volume_03", "Volume_04", "Volume_05"},
         PixelFormat::RGBA8888);
     range("Level_%02d", 16, 29, PixelFormat::RGBA8888);
+    range("Level_%02d", 46, 59, PixelFormat::RGBA8888);  // space's pieces, as their volume's atlas
     range("Level_%02d", 61, 74, PixelFormat::RGBA8888);  // the caves' pieces, as their volume's atlas
     put({"Level_01a", "Level_02a", "Level_03b", "Level_04a", "Level_05a", "Level_06b", "Level_07b",
          "Level_08b"},

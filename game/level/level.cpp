@@ -25,11 +25,11 @@ constexpr int kMaxLongPieces = 26;
 // "z" values beyond this are clamped so that 5 x z stays an int.
 constexpr int kMaxZ = 1 << 24;
 
-// Levels drawn from pictures of their own ("Level_%02d"); the other bosses and space are drawn from the
-// volume's shared atlas. The caves' rock pieces are large, so one shared texture holds no more than a few
-// levels of them: each cave level has its own.
+// Levels drawn from pictures of their own ("Level_%02d"); the other bosses are drawn from the volume's shared
+// atlas. The pieces of space and the caves are large, so one shared texture holds no more than a few levels
+// of them: each of their levels has its own.
 bool hasOwnAtlas(int n) {
-    return (n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 61 && n <= 75);
+    return (n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 46 && n <= 59) || (n >= 61 && n <= 75);
 }
 
 float finiteOr(float v, float fallback) {

@@ -95,13 +95,14 @@ TEST_F(SessionTest, AtlasFormatTable) {
         {"Level_29", PixelFormat::RGBA8888},     {"Level_01a", PixelFormat::RGBA8888},
         {"Level_09a", PixelFormat::RGBA8888},    {"Level_14a", PixelFormat::RGBA8888},
         {"Level_10w", PixelFormat::RGBA8888},    {"Level_26w", PixelFormat::RGBA8888},
-        {"Level_29w", PixelFormat::RGBA8888},
+        {"Level_29w", PixelFormat::RGBA8888},    {"Level_46", PixelFormat::RGBA8888},
+        {"Level_59", PixelFormat::RGBA8888},
     };
     for (auto [name, f] : cases) {
         ASSERT_TRUE(formats.count(name)) << name;
         EXPECT_EQ(formats.at(name), f) << name;
     }
-    for (const char* absent : {"Level_30", "Level_46", "Level_02w", "Level_15a", "Back_05"})
+    for (const char* absent : {"Level_30", "Level_60", "Level_02w", "Level_15a", "Back_05"})
         EXPECT_FALSE(formats.count(absent)) << absent;
 }
 

@@ -21,7 +21,7 @@ std::vector<std::string> allAtlasNames() {
     std::vector<std::string> names = tools::sharedAtlasNames();
     char buf[32];
     for (int n = 1; n <= 75; ++n) {
-        if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 61 && n <= 75)) {
+        if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 46 && n <= 59) || (n >= 61 && n <= 75)) {
             std::snprintf(buf, sizeof buf, "Level_%02d", n);
             names.push_back(buf);
         }
@@ -287,7 +287,7 @@ TEST(AtlasFiles, PicturesNamedInLevelFilesExist) {
         const int vol = (n - 1) / 15 + 1;
         std::vector<std::string> loaded = {"Level", "LevelGrad"};
         char buf[32];
-        if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 61 && n <= 75)) {
+        if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 46 && n <= 59) || (n >= 61 && n <= 75)) {
             std::snprintf(buf, sizeof buf, "Level_%02d", n);
             loaded.push_back(buf);
         }

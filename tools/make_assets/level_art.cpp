@@ -539,8 +539,8 @@ std::vector<std::shared_ptr<ElementArt>> readLevelArt(const Paths& p, int n) {
 
 std::string levelArtAtlas(int n) {
     char buf[32];
-    // As the game's own list: the caves' large rock pieces fill one texture after a few levels.
-    if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 61 && n <= 75)) {
+    // As the game's own list: the large pieces of space and the caves fill one texture after a few levels.
+    if ((n >= 1 && n <= 29) || (n >= 31 && n <= 45) || (n >= 46 && n <= 59) || (n >= 61 && n <= 75)) {
         std::snprintf(buf, sizeof buf, "Level_%02d", n);
         return buf;
     }
