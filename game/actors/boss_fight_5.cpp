@@ -114,6 +114,11 @@ void BossFight5::createProps() {
     if (!level) return;
     if (boss.sprite) boss.sprite->setScale(engine::Stage::instance().getContentScaleFactor());
     const int cp = Game::sharedGame()->checkPoint;
+    // A fresh fight starts at the right end of the arena, waiting 2 s.
+    if (cp == 0) {
+        boss.SetPositionAndAngle(W() - 160, 0);
+        boss.timer = 2;
+    }
     if (cp != 0)
         if (b2Body* ball = level->playerBody()) {
             const float bx = cp == 2 ? W() / 2 / PTM_RATIO : 4.9f;

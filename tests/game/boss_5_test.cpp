@@ -105,7 +105,11 @@ TEST_F(FifthBoss, ResumesAtTheConditionAndHealthOfItsCheckpoint) {
         } else {
             EXPECT_LT(key.y, -50);  // the cage key comes once the cage is down
         }
-        if (c.checkPoint == 1) EXPECT_NEAR(b->body->GetPosition().x * PTM_RATIO, W() / 2, 1);
+        // A fresh fight starts at the right end of the floor line, a resumed leaping one in the middle.
+        if (c.checkPoint < 2) {
+            EXPECT_NEAR(b->body->GetPosition().x * PTM_RATIO, c.checkPoint == 0 ? W() - 160 : W() / 2, 1);
+            EXPECT_NEAR(b->body->GetPosition().y * PTM_RATIO, H() - 574.4f, 1);
+        }
         if (c.checkPoint != 0) {
             const float bx = c.checkPoint == 2 ? W() / 2 / PTM_RATIO : 4.9f;
             EXPECT_NEAR(ball()->body->GetPosition().x, bx, 0.01f) << "checkpoint " << c.checkPoint;
