@@ -183,6 +183,10 @@ bool GameRunner::prepare() {
         }
         if (options_.lang.empty()) options_.lang = replay_.lang;
         replaySource_ = std::make_unique<ReplaySource>(replay_);
+        replayFile_ = options_.replay;
+        if (!options_.moreReplays.empty() && (replay_.demo || !replay_.levelFile.empty()))
+            return fail("several recordings play the game's own levels one after another: " +
+                        options_.replay + " plays " + (replay_.demo ? "the engine demo" : "a level file"));
     }
     if (options_.noDraw) engine::TextureCache::setDecodeImages(false);
     if (!options_.bot.empty()) bot_ = createBot(options_.bot);
@@ -274,11 +278,11 @@ bool GameRunner::startLevel() {
     const std::string hash = currentLevelHash(options_.level, options_.levelFile);
     recording_.levelHash = hash;
     if (!replay_.levelHash.empty() && replay_.levelHash != hash) {
-        stale_ = true;
+        stale_ = anyStale_ = true;
         std::fprintf(stderr,
                      "tumbo: stale recording: %s was made on another version of %s (recorded %s, now %s); "
                      "it is played, but what it does says nothing about this level: re-make or re-time it\n",
-                     options_.replay.c_str(),
+                     replayFile_.c_str(),
                      options_.levelFile.empty() ? ("level " + std::to_string(options_.level)).c_str()
                                                 : options_.levelFile.c_str(),
                      replay_.levelHash.c_str(), hash.empty() ? "unreadable" : hash.c_str());
@@ -306,6 +310,8 @@ bool GameRunner::startLevel() {
     stats_.scene = "level";
     stats_.hasLevel = true;
     stats_.seed = options_.seed;
+    starsAtStart_ = game->totalStars;
+    enemiesAtStart_ = game->totalEnemies;
     takeLevelFigures(*game->level);
     engine::log("shell: level %d built from %s with %d bodies", game->level->number,
                 options_.levelFile.empty() ? "its file" : options_.levelFile.c_str(),
@@ -386,8 +392,107 @@ bool GameRunner::wantMoreFrames() const {
     if (interrupted) return false;
     if (engine::Stage::instance().isEnded()) return false;
     if (options_.frames >= 0 && frameIndex_ >= options_.frames) return false;
-    if (replaySource_ && replaySource_->done()) return false;
+    if (replaySource_ && replayOver() && !moreReplaysQueued()) return false;
     return true;
+}
+
+// A recording is over when its inputs run out; one of several also as soon as its level is won, so that
+// what is left of its inputs does not play on into the next level (the next recording plays that).
+bool GameRunner::replayOver() const {
+    if (!replaySource_) return false;
+    return replaySource_->done() || (!options_.moreReplays.empty() && won_);
+}
+
+void GameRunner::closeRun() {
+    updateStateHash();
+    const Game* game = Game::sharedGame();
+    PlayedRun r;
+    r.file = replayFile_;
+    r.level = stats_.level;
+    r.mode = stats_.mode;
+    r.outcome = stale_ ? "stale" : stats_.outcome;
+    r.score = stats_.score;
+    r.maxScore = stats_.maxScore;
+    r.scoreMedal = stats_.scoreMedal;
+    r.timeMedal = stats_.timeMedal;
+    r.starsTaken = stats_.starsTaken;
+    r.starsTotal = stats_.starsTotal;
+    r.enemiesKilled = stats_.enemiesKilled;
+    r.deaths = stats_.deaths;
+    r.levelTime = stats_.levelTime;
+    r.starsGained = game ? game->totalStars - starsAtStart_ : 0;
+    r.enemiesGained = game ? game->totalEnemies - enemiesAtStart_ : 0;
+    r.stateHash = stats_.stateHash;
+    stats_.runs.push_back(std::move(r));
+}
+
+// A won level the recording left before the game went on: go on as the game does after a win (the progress
+// is saved and the furthest level moves forward), so that the next recording starts where a player would.
+void GameRunner::moveOnAfterWin() {
+    Game* game = Game::sharedGame();
+    if (won_ && game && game->levelNumber == stats_.level) game->nextLevel();
+}
+
+bool GameRunner::startNextReplay() {
+    closeRun();
+    moveOnAfterWin();
+    const std::string file = options_.moreReplays[nextReplay_++];
+    Recording next;
+    std::string error;
+    if (!Recording::load(file, next, error)) return fail(error);
+    if (next.demo || !next.levelFile.empty())
+        return fail("several recordings play the game's own levels one after another: " + file + " plays " +
+                    (next.demo ? "the engine demo" : "a level file"));
+    // One screen for the whole run: a recording made at another size would play another game.
+    const int w = options_.width > 0 ? options_.width : kDesignWidth;
+    const int h = options_.height > 0 ? options_.height : kDesignHeight;
+    if (next.width > 0 && (next.width != w || next.height != h))
+        return fail(file + " was made at " + std::to_string(next.width) + "x" + std::to_string(next.height) +
+                    ", this run plays at " + std::to_string(w) + "x" + std::to_string(h) +
+                    ": play it on its own");
+    engine::log("shell: next recording %s (level %d)", file.c_str(), next.level);
+    replay_ = std::move(next);
+    replayFile_ = file;
+    replaySource_ = std::make_unique<ReplaySource>(replay_);
+    options_.level = replay_.level;
+    options_.mode = replay_.mode;
+    options_.seed = replay_.seed;
+    // What a run follows starts afresh; the session (medals, tallies, lives) goes on.
+    won_ = false;
+    watched_ = nullptr;
+    watchedLost_ = false;
+    stale_ = false;
+    stats_.deaths = 0;
+    stats_.outcome = "running";
+    Game* game = Game::sharedGame();
+    game->exitLevel();
+    game->gameMode = options_.mode == GameMode::Time ? 1 : 0;
+    return startLevel();
+}
+
+void GameRunner::takeProgress() {
+    const Game* game = Game::sharedGame();
+    if (!game) return;
+    ProgressFigures& p = stats_.progress;
+    p = ProgressFigures{};
+    p.currentLevel = game->currentLevel;
+    p.totalStars = game->totalStars;
+    p.totalEnemies = game->totalEnemies;
+    for (int n = 1; n <= Game::kLevelCount; ++n) {
+        p.scoreMedals.push_back(game->levelMedals[n - 1]);
+        p.timeMedals.push_back(game->levelTimeMedals[n - 1]);
+    }
+    for (int v = 1; v <= 5; ++v) {
+        p.volumeMedals.push_back(game->volumeMedals(v));
+        p.volumeGoldMedals.push_back(game->volumeGoldMedals(v));
+        p.volumeTimeGoldMedals.push_back(game->volumeTimeGoldMedals(v));
+        p.medalsProgress.push_back(game->getMedalsProgress(v - 1));
+        p.needMedalsToUnlock.push_back(game->needMedalsToUnlock(v - 1));
+    }
+    p.totalMedals = game->totalMedals();
+    p.totalTimeScore = game->totalTimeScore();
+    p.lastMedalVol = game->lastMedalVol();
+    stats_.hasProgress = true;
 }
 
 void GameRunner::deliver(const InputEvent& e) {
@@ -536,6 +641,7 @@ int GameRunner::runHeadless() {
     if (renderer_) renderer_->setDesignSize(stage.getWinSize());
 
     while (wantMoreFrames()) {
+        if (replayOver() && !startNextReplay()) break;
         InputFrame in;
         if (replaySource_) {
             in = replaySource_->next();
@@ -631,6 +737,7 @@ int GameRunner::runWindow() {
         InputFrame in;
         double real = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
+        if (replayOver() && !startNextReplay()) break;
         if (replaySource_) {
             // A replay plays its own inputs and frame times; the window only shows it.
             in = replaySource_->next();
@@ -685,6 +792,17 @@ void GameRunner::updateStateHash() {
 bool GameRunner::finish() {
     bool ok = !failed_;
     updateStateHash();
+    if (!options_.moreReplays.empty()) {
+        if (levelRun_) {
+            closeRun();
+            moveOnAfterWin();
+        }
+        // The run ends as the app would close: the progress is saved whole.
+        if (Game* game = Game::sharedGame(); game && levelRun_ && !game->saveToLocal())
+            ok = fail("the progress could not be saved at the end of the run");
+        takeProgress();
+        if (anyStale_) stats_.outcome = "stale";
+    }
     const engine::Size design = engine::Stage::instance().getWinSize();
     stats_.designWidth = static_cast<int>(std::lround(design.width));
     stats_.designHeight = static_cast<int>(std::lround(design.height));
@@ -750,7 +868,7 @@ int GameRunner::run() {
     if (options_.headless && options_.frames < 0 && options_.replay.empty())
         engine::log("shell: headless without --frames: runs until the game ends (Ctrl+C stops it cleanly)");
     int rc = options_.headless ? runHeadless() : runWindow();
-    if (rc == 0 && stale_) rc = kExitStale;
+    if (rc == 0 && (stale_ || anyStale_)) rc = kExitStale;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (interrupted) engine::log("shell: interrupted after %ld frames", stats_.frames);

@@ -62,6 +62,13 @@ class GameRunner {
     // Follows the level through restarts after a loss; the outcome is the final one.
     void observeLevel();
     void takeLevelFigures(const Level& level);
+    // With several recordings: closes the one played so far and starts the next; false when it cannot.
+    bool startNextReplay();
+    void closeRun();
+    void moveOnAfterWin();
+    bool replayOver() const;
+    bool moreReplaysQueued() const { return nextReplay_ < options_.moreReplays.size(); }
+    void takeProgress();
     bool finish();
     bool takeScreenshot();
     bool fail(const std::string& message);
@@ -79,7 +86,11 @@ class GameRunner {
     bool won_ = false;                // the started level was won: its figures are final
     const Level* watched_ = nullptr;  // the attempt being followed (not owned; compared only)
     bool watchedLost_ = false;
-    bool stale_ = false;  // the replayed recording was made on another version of the level file
+    bool stale_ = false;      // the replayed recording was made on another version of the level file
+    bool anyStale_ = false;   // so was one of several played
+    size_t nextReplay_ = 0;   // the next of options_.moreReplays to play
+    std::string replayFile_;  // the recording being played
+    int starsAtStart_ = 0, enemiesAtStart_ = 0;  // the session's tallies when it started
     std::unique_ptr<engine::GLContext> headlessContext_;
     std::unique_ptr<SdlGLContext> window_;
     std::unique_ptr<engine::Renderer> renderer_;

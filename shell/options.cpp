@@ -218,7 +218,14 @@ const std::map<std::string, OptionRule>& optionRules() {
         {"--record",
          {true, [](Options& o, const std::string& v) { return setPath(o.record, "--record", v); }}},
         {"--replay",
-         {true, [](Options& o, const std::string& v) { return setPath(o.replay, "--replay", v); }}},
+         {true,
+          [](Options& o, const std::string& v) {
+              if (o.replay.empty()) return setPath(o.replay, "--replay", v);
+              std::string next;
+              std::string err = setPath(next, "--replay", v);
+              if (err.empty()) o.moreReplays.push_back(next);
+              return err;
+          }}},
         {"--bot",
          {true,
           [](Options& o, const std::string& v) {
@@ -371,7 +378,9 @@ Runs Tumbo: a window where there is a display, otherwise a headless run.
   --record FILE            write the inputs and frame times of this run to FILE
   --replay FILE            play a recording again (its level, mode, seed, size, inputs and frame
                            times); a recording of a level file that changed since is reported as a
-                           "stale recording" (exit code 3), not as a loss
+                           "stale recording" (exit code 3), not as a loss. Given again, the
+                           recordings play one after another in this run, the progress carried from
+                           each to the next and saved at the end; --stats then lists every run
   --retime FILE FROM DELTA move every event of recording FILE at or after frame FROM by DELTA frames
                            (negative: earlier), stamp it with the current level file's hash and write
                            it back; plays nothing. Re-timing a run after a level changed: replay with

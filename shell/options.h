@@ -65,6 +65,9 @@ struct Options {
 
     std::string record;
     std::string replay;
+    // Further recordings played after the first, one after another in the same run: the session and its
+    // stored progress carry from each to the next, as when a player goes on from level to level.
+    std::vector<std::string> moreReplays;
     std::string bot;
     std::string stats;
     // --retime FILE FROM DELTA: moves a recording's events and writes it back; nothing is played.

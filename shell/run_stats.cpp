@@ -141,7 +141,46 @@ std::string RunStats::toJson() const {
             o << "{\"mean_ms\": " << num(t.meanSeconds() * 1000)
               << ", \"worst_ms\": " << num(t.worstSeconds * 1000) << ", \"samples\": " << t.samples << "}";
     }
-    o << "}}\n";
+    o << "}";
+    // Last, so that a reader looking for the first "score" or "outcome" finds the run's own.
+    if (!runs.empty()) {
+        o << ", \"runs\": [";
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const PlayedRun& r = runs[i];
+            o << (i ? ", " : "") << "{\"file\": " << jsonString(r.file) << ", \"level\": " << r.level
+              << ", \"mode\": " << jsonString(r.mode) << ", \"outcome\": " << jsonString(r.outcome)
+              << ", \"score\": " << r.score << ", \"max_score\": " << r.maxScore
+              << ", \"score_medal\": " << r.scoreMedal << ", \"time_medal\": " << r.timeMedal
+              << ", \"stars_taken\": " << r.starsTaken << ", \"stars_total\": " << r.starsTotal
+              << ", \"enemies_killed\": " << r.enemiesKilled << ", \"deaths\": " << r.deaths
+              << ", \"level_time\": " << num(r.levelTime) << ", \"stars_gained\": " << r.starsGained
+              << ", \"enemies_gained\": " << r.enemiesGained
+              << ", \"state_hash\": " << (r.stateHash.empty() ? std::string("null") : jsonString(r.stateHash))
+              << "}";
+        }
+        o << "]";
+    }
+    if (hasProgress) {
+        const ProgressFigures& p = progress;
+        auto list = [&o](const char* key, const auto& values) {
+            o << ", \"" << key << "\": [";
+            for (size_t i = 0; i < values.size(); ++i)
+                o << (i ? ", " : "") << num(static_cast<double>(values[i]));
+            o << "]";
+        };
+        o << ", \"progress\": {\"current_level\": " << p.currentLevel << ", \"total_stars\": " << p.totalStars
+          << ", \"total_enemies\": " << p.totalEnemies << ", \"total_medals\": " << p.totalMedals
+          << ", \"total_time_score\": " << p.totalTimeScore << ", \"last_medal_vol\": " << p.lastMedalVol;
+        list("score_medals", p.scoreMedals);
+        list("time_medals", p.timeMedals);
+        list("volume_medals", p.volumeMedals);
+        list("volume_gold_medals", p.volumeGoldMedals);
+        list("volume_time_gold_medals", p.volumeTimeGoldMedals);
+        list("medals_progress", p.medalsProgress);
+        list("need_medals_to_unlock", p.needMedalsToUnlock);
+        o << "}";
+    }
+    o << "}\n";
     return o.str();
 }
 

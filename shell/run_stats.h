@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -35,6 +36,35 @@ class StateHash {
     uint64_t h_ = 14695981039346656037ull;
 };
 
+// One recording of a run that plays several, as it ended.
+struct PlayedRun {
+    std::string file;
+    int level = 0;
+    std::string mode;
+    std::string outcome;  // as RunStats::outcome
+    long score = 0, maxScore = 0;
+    int scoreMedal = 0, timeMedal = 0;
+    int starsTaken = 0, starsTotal = 0;
+    int enemiesKilled = 0;
+    int deaths = 0;
+    double levelTime = 0;
+    // What the session's lifetime tallies grew by while it played (every attempt's pickups count).
+    int starsGained = 0, enemiesGained = 0;
+    std::string stateHash;
+};
+
+// The session's progress at the end of the run, and the figures the game derives from it.
+struct ProgressFigures {
+    int currentLevel = 0;
+    int totalStars = 0, totalEnemies = 0;
+    std::vector<int> scoreMedals, timeMedals;                               // levels 1..75
+    std::vector<int> volumeMedals, volumeGoldMedals, volumeTimeGoldMedals;  // volumes 1..5
+    std::vector<double> medalsProgress;                                     // volume indices 0..4
+    std::vector<int> needMedalsToUnlock;
+    int totalMedals = 0, totalTimeScore = 0;
+    int lastMedalVol = 0;
+};
+
 struct RunStats {
     long frames = 0;
     // The level's final outcome: "won", "lost", "running"; "stale" for a replay of a level file that
@@ -63,6 +93,10 @@ struct RunStats {
     std::string scene;        // what ran: "level", "engine-demo", ...
     int designWidth = 0, designHeight = 0;  // the design size in points (1024 wide; height by the aspect)
     std::array<PhaseTiming, kPhaseCount> phases;
+    // Filled when several recordings were played; listed after every other figure.
+    std::vector<PlayedRun> runs;
+    bool hasProgress = false;
+    ProgressFigures progress;
 
     PhaseTiming& phase(Phase p) { return phases[static_cast<int>(p)]; }
     const PhaseTiming& phase(Phase p) const { return phases[static_cast<int>(p)]; }

@@ -111,6 +111,11 @@ TEST(Options, HeadlessRunOptions) {
     EXPECT_EQ(retime.options.retime, "run.rec");
     EXPECT_EQ(retime.options.retimeFrom, 300);
     EXPECT_EQ(retime.options.retimeBy, -12);
+    // Several recordings play in order: the first is the run's, the rest follow it.
+    auto queue = parseOptions(split("--replay a.rec --replay b.rec --no-draw --replay c.rec"));
+    ASSERT_TRUE(queue.ok()) << queue.error;
+    EXPECT_EQ(queue.options.replay, "a.rec");
+    EXPECT_EQ(queue.options.moreReplays, (std::vector<std::string>{"b.rec", "c.rec"}));
 }
 
 TEST(Options, EveryKnownLanguageIsOneTheGameHasTextsFor) {

@@ -339,6 +339,26 @@ TEST_F(TumboBinary, FailuresAreMessagesWithExitCodesNotCrashes) {
     auto r = run({"--replay", (dir / "garbage.rec").string()});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("not a Tumbo recording"), std::string::npos) << r.output;
+
+    // Several recordings in one run: one that cannot be read, or was made on another screen, stops the run
+    // with a message once the ones before it have played.
+    const std::string first = std::string(TUMBO_FIXTURE_DIR) + "/recordings/level_01.rec";
+    const fs::path tall = dir / "tall.rec";
+    ASSERT_EQ(
+        run({"--no-draw", "--size", "1024x768", "--level", "1", "--frames", "5", "--record", tall.string()})
+            .exitCode,
+        0);
+    const Failing queued[] = {
+        {{"--no-draw", "--replay", first, "--replay", (dir / "missing.rec").string()}, 1, "cannot read"},
+        {{"--no-draw", "--replay", first, "--replay", tall.string()}, 1, "play it on its own"},
+    };
+    for (const auto& c : queued) {
+        auto q = run(c.args);
+        EXPECT_EQ(q.exitCode, c.exitCode) << c.args.back() << "\n" << q.output;
+        EXPECT_NE(q.output.find(c.message), std::string::npos) << c.args.back() << "\n" << q.output;
+        EXPECT_NE(q.output.find("level 1 won"), std::string::npos) << "the first recording did not play\n"
+                                                                   << q.output;
+    }
 }
 
 TEST_F(TumboBinary, TheWindowedLoopRunsOnAnOffscreenVideoDriver) {
