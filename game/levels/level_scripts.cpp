@@ -66,7 +66,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_40>,
     &make<Level_41>,
     &make<Level_42>,
-    nullptr,
+    &make<Level_43>,
     nullptr,
     &make<Level_45>,
     // volume 4, space

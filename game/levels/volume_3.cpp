@@ -314,3 +314,21 @@ void Level_42::update(float dt) {
     // Over both bridges in one go.
     if (!achGranted && player->alive && x > -144) achGranted = game->giveAchievement(33, false);
 }
+
+// ---------- level 43 ----------
+
+Level_43::Level_43(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createSpriteAndBody("land3");
+    createConveer("conv1", nullptr);
+    createSpriteWithGraphicsAndBody("sphere1", "sphere");
+    createRollBox("roll1");
+    createBombBox("bomb1");
+    createBombBox("bomb2");
+    createBombBox("bomb3");
+    createLaser("laser1", createPresser("button1"));
+    createSpriteWithGraphicsAndBody("cabine1", "cabine1");
+    createSpriteWithGraphicsAndBody("cabine2", "cabine1");
+    createJoints();
+}

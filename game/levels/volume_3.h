@@ -151,3 +151,10 @@ class Level_42 : public Level {
     float timer1 = 0, timer2 = 0;
     bool achGranted = false;
 };
+
+// ---------- level 43 ----------
+
+class Level_43 : public Level {
+  public:
+    explicit Level_43(int number, const std::string& file = {});
+};
