@@ -80,7 +80,7 @@ constexpr std::array<Maker, 75> kScripts = {
     nullptr,
     &make<Level_54>,
     &make<Level_55>,
-    nullptr,
+    &make<Level_56>,
     nullptr,
     nullptr,
     nullptr,

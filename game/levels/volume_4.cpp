@@ -213,6 +213,14 @@ bool Level_55::noJumpAt(engine::Vec2 at) const {
     return false;
 }
 
+// ---------- level 56 ----------
+
+Level_56::Level_56(int number, const std::string& file) : Level(number, file) {
+    LaserTurner* triangle1 = createLaserTurner("triangle1");
+    createLaserLine("laser_1", triangle1);
+    createJoints();
+}
+
 // ---------- level 60 ----------
 
 Level_60::Level_60(int number, const std::string& file)

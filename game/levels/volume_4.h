@@ -100,6 +100,13 @@ class Level_55 : public Level {
     bool achGiven = false;
 };
 
+// The race: the barrier's switch lies on a shelf down in the valley before it, and keeps it off for a few
+// seconds once left.
+class Level_56 : public Level {
+  public:
+    explicit Level_56(int number, const std::string& file = {});
+};
+
 class Level_60 : public Level {
   public:
     explicit Level_60(int number, const std::string& file = {});

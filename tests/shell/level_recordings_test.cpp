@@ -215,6 +215,7 @@ const SkippingCase kMustNotWin[] = {
     {"level_43_hall_without_the_sphere", "level_43_skips_sphere.rec"},
     {"level_49_exit_beam_without_its_switch", "level_49_skips_switch.rec"},
     {"level_54_exit_before_the_far_switch", "level_54_exit_shut.rec"},
+    {"level_56_gate_after_its_switch_came_back", "level_56_slow_race.rec"},
 };
 
 class MustNotWin : public TumboRun, public ::testing::WithParamInterface<SkippingCase> {};
