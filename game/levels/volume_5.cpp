@@ -188,6 +188,8 @@ void Level_72::adjustCamera(float&, float& d, float px, float py) const {
     if (viewPointProgress(px) > 0.3f && py > d + 0.1f * H) d = py - 0.1f * H;
 }
 
+// ---------- level 73 ----------
+
 Level_73::Level_73(int number, const std::string& file) : Level(number, file) {
     createKeyDoor(1);
     createKeyDoor(2);

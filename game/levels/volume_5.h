@@ -94,6 +94,7 @@ class Level_72 : public Level {
     float viewPointProgress(float px) const;
 };
 
+// Under the guns: guns in the roof over the start, two key doors and a boom box in the passage.
 class Level_73 : public Level {
   public:
     explicit Level_73(int number, const std::string& file = {});
