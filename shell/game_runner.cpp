@@ -426,11 +426,12 @@ void GameRunner::closeRun() {
     stats_.runs.push_back(std::move(r));
 }
 
-// A won level the recording left before the game went on: go on as the game does after a win (the progress
-// is saved and the furthest level moves forward), so that the next recording starts where a player would.
+// A won level the recording left before the game went on: its progress goes on as after any win (the
+// furthest level moves forward and the progress is saved). The next level itself is the next recording's
+// to build, with that recording's seed: building it here as well would start it twice.
 void GameRunner::moveOnAfterWin() {
     Game* game = Game::sharedGame();
-    if (won_ && game && game->levelNumber == stats_.level) game->nextLevel();
+    if (won_ && game && game->levelNumber == stats_.level) game->advancePastWonLevel();
 }
 
 bool GameRunner::startNextReplay() {

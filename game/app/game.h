@@ -214,6 +214,9 @@ class Game : public engine::Node {
     void resetLevel();
     // After a won level: the next level with the ball carried over, or after a boss the level selection.
     void nextLevel();
+    // The progress part of going on from a won level: the next level becomes the one played, the furthest
+    // level moves up to it, and the progress is saved.
+    void advancePastWonLevel();
     void exitLevel();
     void exitGame();
     // The host's analytics hear of every death of the ball.

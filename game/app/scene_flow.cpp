@@ -141,6 +141,12 @@ void Game::sendPlayerDieEvent() {
     engine::log("player died in level %02d", levelNumber);
 }
 
+void Game::advancePastWonLevel() {
+    ++levelNumber;
+    currentLevel = std::max(currentLevel, levelNumber);
+    save();
+}
+
 void Game::nextLevel() {
     // What the ball takes along from the level being left.
     struct Carry {
@@ -169,9 +175,7 @@ void Game::nextLevel() {
 
     if (boss) {
         exitGame();
-        ++levelNumber;
-        currentLevel = std::max(currentLevel, levelNumber);
-        save();
+        advancePastWonLevel();
         if (engine::Scene* running = stage.getRunningScene()) running->removeAllChildren();
         if (gameMode == 0) {
             sceneCode = scene::kStoryVideo;
@@ -191,9 +195,7 @@ void Game::nextLevel() {
     }
 
     exitLevel();
-    ++levelNumber;
-    currentLevel = std::max(currentLevel, levelNumber);
-    save();
+    advancePastWonLevel();
     engine::Ptr<engine::Scene> scene = levelScene(levelNumber);
     if (v == 5)
         stage.replaceScene(engine::TransitionFlipY::create(kSceneChange, scene));
