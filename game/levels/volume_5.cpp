@@ -217,12 +217,17 @@ Level_75::Level_75(int number, const std::string& file) : Level(number, file) {
     createJoints();
     // The arena lies low in the cave: the layer is lifted further than the camera put it.
     setPositionY(getPositionY() * 1.5f);
-    // On screens wider than 16:9 the whole arena is shrunk to keep its height in view.
+    // On screens wider than 16:9 the arena is shrunk to show as much height as a 16:9 screen, centred
+    // across, with the bottom of its frame at the bottom of the screen.
     const float W = designSize().width, H = designSize().height;
     if (H > 0 && W / H > 16.0f / 9.0f) {
         const float r = (16.0f / 9.0f) / (W / H);
+        const float top = (H - bounds.minY()) - H / r;  // points below the top of the design area
         setScale(r);
-        setPositionX((1 - r) * 0.5f * W);
-        setPositionY(getPositionY() + (1 - r) * H / r);
+        // Where the shrunk layer's origin lands with no offset, and where it must land.
+        setPosition(0, 0);
+        const engine::Vec2 from = nodeToParentTransform().apply(engine::Vec2(0, 0));
+        const engine::Vec2 to((1 - r) * W / 2, H - r * (H - top));
+        setPosition(to.x - from.x, to.y - from.y);
     }
 }

@@ -261,6 +261,36 @@ TEST_F(FifthBoss, TheThirdCageKeyWins) {
     EXPECT_EQ(lvl()->segmentScore + game()->levelScore, 600);
 }
 
+// On screens wider than 16:9 the arena is shrunk to a 16:9 screen's height, centred across, with the bottom
+// of its frame on the bottom of the screen; on others it is shown at full size.
+TEST_F(FifthBoss, FitsScreensWiderThanSixteenByNine) {
+    struct Case {
+        float frameW, frameH;
+        bool shrunk;
+    };
+    for (const Case c : {Case{1024, 576, false}, Case{1024, 768, false}, Case{1344, 576, true}}) {
+        auto& st = engine::Stage::instance();
+        st.setFrameSize(engine::Size(c.frameW, c.frameH));
+        st.setDesignResolutionSize(1024, 1024 * c.frameH / c.frameW, engine::ResolutionPolicy::NoBorder);
+        ASSERT_NE(fight(0), nullptr);
+        Level* l = lvl();
+        const float w = W(), h = H();
+        const engine::AffineTransform t = l->nodeToParentTransform();
+        const engine::Vec2 left = t.apply(engine::Vec2(0, l->bounds.minY()));
+        const engine::Vec2 right = t.apply(engine::Vec2(w, l->bounds.minY()));
+        if (c.shrunk) {
+            const float r = (16.0f / 9.0f) / (w / h);
+            EXPECT_NEAR(l->getScale(), r, 1e-4f);
+            EXPECT_NEAR(left.x, w - right.x, 0.5f);  // centred
+            EXPECT_NEAR(right.x - left.x, r * w, 0.5f);
+            EXPECT_NEAR(left.y, 0, 0.5f);  // the frame's bottom on the screen's
+        } else {
+            EXPECT_FLOAT_EQ(l->getScale(), 1);
+            EXPECT_NEAR(right.x - left.x, w, 0.5f);
+        }
+    }
+}
+
 // The fight, its props and timers go with the level: after many restarts only the test holds the first boss.
 TEST_F(FifthBoss, GoesWithItsLevelOverRestarts) {
     engine::Ptr<BossBox> first = fight(1);
