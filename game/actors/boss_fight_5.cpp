@@ -193,12 +193,20 @@ void BossFight5::shake(float amplitude) {
     shakeCooldown = 1;
 }
 
-// Each leap in the middle comes 3 s after the last, once it stands again.
+// Each leap in the middle comes 3 s after the last, once it stands again. One that stands out of the stones'
+// reach (its first leap carried it too far) leaps back toward the middle, or no stone could ever end the
+// fight.
 void BossFight5::leap() {
     if (boss.step != 0 || boss.timer > 0 || boss.onGround != 1) return;
     boss.BecomeAngry();
     boss.Jump();
     boss.timer = 3;
+    const float off = W() / 2 - x();
+    if (std::fabs(off) >= kStoneReach && boss.body && boss.level) {
+        const float flight = 2 * boss.jumpSpeed / boss.level->gravity;
+        const b2Vec2 v = boss.body->GetLinearVelocity();
+        boss.body->SetLinearVelocity(b2Vec2(off / PTM_RATIO / flight, v.y));
+    }
 }
 
 // ---------- the sign, the stones and the keys ----------

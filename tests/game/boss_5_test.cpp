@@ -207,6 +207,19 @@ TEST_F(FifthBoss, ALeapCrushesTheBallUnderIt) {
     }
 }
 
+// Leaping and firing, it keeps within the stones' reach of the middle: put far out, its next leap brings it
+// back.
+TEST_F(FifthBoss, LeapsBackIntoTheStonesReach) {
+    for (const float at : {150.0f, 900.0f}) {
+        BossBox* b = fight(1);
+        ASSERT_NE(b, nullptr);
+        b->SetPositionAndAngle(at, 0);
+        ASSERT_TRUE(runUntil([&] { return b->timer > 2.5f; }, 60 * 4)) << at;  // it has leapt
+        ASSERT_TRUE(runUntil([&] { return b->onGround == 1 && b->timer < 2; }, 60 * 3)) << at;
+        EXPECT_LT(std::fabs(b->body->GetPosition().x * PTM_RATIO - W() / 2), 150) << at;
+    }
+}
+
 // The last stone brings it down once: no win yet, the cage phase begins and the stairs go.
 TEST_F(FifthBoss, DefeatStartsTheCageInsteadOfWinning) {
     BossBox* b = fight(1);
