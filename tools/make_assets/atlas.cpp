@@ -1,7 +1,12 @@
 #include "tools/make_assets/atlas.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -70,12 +75,98 @@ bool writeTextFile(const std::string& path, const std::string& text) {
     return bool(out);
 }
 
+namespace {
+
+void put32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xff);
+}
+
+void putChunk(std::string& out, const char* type, const std::string& body) {
+    put32(out, uint32_t(body.size()));
+    std::string typed = std::string(type, 4) + body;
+    out += typed;
+    put32(out, uint32_t(libdeflate_crc32(0, typed.data(), typed.size())));
+}
+
+}  // namespace
+
+// The game's pictures as 8-bit RGBA PNGs whose rows use only the None, Sub and Up filters (each row the
+// one that leaves the smallest bytes): the game undoes those in a plain pass at load, where the Paeth filter
+// a general writer also picks costs a data-dependent step per byte. Colours are un-premultiplied as cairo's
+// own writer does, so the pixels are the same either way.
+bool writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
+    cairo_surface_flush(surface);
+    if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return false;
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int srcStride = cairo_image_surface_get_stride(surface);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    if (!src || w <= 0 || h <= 0) return false;
+    const size_t stride = size_t(w) * 4;
+    std::vector<uint8_t> rgba(stride * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(srcStride));
+        uint8_t* out = rgba.data() + size_t(y) * stride;
+        for (int x = 0; x < w; ++x, out += 4) {
+            const uint32_t p = in[x];
+            const uint32_t a = p >> 24;
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            out[0] = uint8_t((((p >> 16) & 0xff) * 255 + a / 2) / a);
+            out[1] = uint8_t((((p >> 8) & 0xff) * 255 + a / 2) / a);
+            out[2] = uint8_t(((p & 0xff) * 255 + a / 2) / a);
+            out[3] = uint8_t(a);
+        }
+    }
+    std::vector<uint8_t> raw((stride + 1) * size_t(h));
+    std::vector<uint8_t> trial[3] = {std::vector<uint8_t>(stride), std::vector<uint8_t>(stride),
+                                     std::vector<uint8_t>(stride)};
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rgba.data() + size_t(y) * stride;
+        const uint8_t* up = y > 0 ? row - stride : nullptr;
+        long cost[3] = {0, 0, 0};
+        for (size_t i = 0; i < stride; ++i) {
+            const uint8_t left = i >= 4 ? row[i - 4] : 0, above = up ? up[i] : 0;
+            trial[0][i] = row[i];
+            trial[1][i] = uint8_t(row[i] - left);
+            trial[2][i] = uint8_t(row[i] - above);
+            for (int f = 0; f < 3; ++f)
+                cost[f] += std::abs(int(int8_t(trial[f][i])));
+        }
+        const int best = cost[1] < cost[0] ? (cost[2] < cost[1] ? 2 : 1) : (cost[2] < cost[0] ? 2 : 0);
+        uint8_t* dst = raw.data() + size_t(y) * (stride + 1);
+        dst[0] = uint8_t(best);
+        std::memcpy(dst + 1, trial[best].data(), stride);
+    }
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    if (!c) return false;
+    std::string idat(libdeflate_zlib_compress_bound(c, raw.size()), '\0');
+    const size_t packed = libdeflate_zlib_compress(c, raw.data(), raw.size(), idat.data(), idat.size());
+    libdeflate_free_compressor(c);
+    if (packed == 0) return false;
+    idat.resize(packed);
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    put32(ihdr, uint32_t(w));
+    put32(ihdr, uint32_t(h));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, deflate, adaptive filters, no interlace
+    putChunk(png, "IHDR", ihdr);
+    putChunk(png, "IDAT", idat);
+    putChunk(png, "IEND", {});
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(png.data(), std::streamsize(png.size()));
+    return bool(f);
+}
+
 bool writePicture(const std::string& path, int w, int h, const Painter& paint) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     paint(cr, w, h);
     cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    bool ok = writeSurfacePng(s, path);
     cairo_surface_destroy(s);
     if (!ok) std::fprintf(stderr, "make_assets: cannot write %s\n", path.c_str());
     return ok;
@@ -137,7 +228,7 @@ AtlasResult writeAtlas(const std::string& dir, const std::string& name, std::vec
     }
     cairo_destroy(cr);
     std::string png = dir + "/" + name + ".png";
-    bool ok = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    bool ok = writeSurfacePng(surface, png);
     cairo_surface_destroy(surface);
 
     // Frames listed by name so the file is stable from run to run.

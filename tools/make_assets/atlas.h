@@ -24,6 +24,9 @@ struct AtlasResult {
     int dropped = 0;  // frames that did not fit even the largest texture
 };
 
+// Writes an ARGB32 surface as the game's PNG; false (nothing usable written) when it cannot.
+bool writeSurfacePng(cairo_surface_t* surface, const std::string& path);
+
 // Largest texture side for atlases; level atlases may need the wide long-sprite pieces.
 constexpr int kMaxAtlasSide = 2048;
 constexpr int kMaxLevelAtlasSide = 4096;
