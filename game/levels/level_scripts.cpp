@@ -81,7 +81,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_54>,
     &make<Level_55>,
     &make<Level_56>,
-    nullptr,
+    &make<Level_57>,
     nullptr,
     nullptr,
     &make<Level_60>,

@@ -221,6 +221,19 @@ Level_56::Level_56(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 57 ----------
+
+Level_57::Level_57(int number, const std::string& file) : Level(number, file) {
+    // On screens wider than 16:9 the camera keeps to a lower, shorter and wider frame.
+    const engine::Size d = designSize();
+    if (d.height > 0 && d.width / d.height > 16.0f / 9.0f) {
+        bounds.origin.y += 100;
+        bounds.size.height -= 200;
+        bounds.size.width += 50;
+    }
+    createJoints();
+}
+
 // ---------- level 60 ----------
 
 Level_60::Level_60(int number, const std::string& file)

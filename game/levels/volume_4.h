@@ -107,6 +107,12 @@ class Level_56 : public Level {
     explicit Level_56(int number, const std::string& file = {});
 };
 
+// Stepping stones: narrow pillars over the void, a hop apart, then a graviton up to the roof and the exit.
+class Level_57 : public Level {
+  public:
+    explicit Level_57(int number, const std::string& file = {});
+};
+
 class Level_60 : public Level {
   public:
     explicit Level_60(int number, const std::string& file = {});

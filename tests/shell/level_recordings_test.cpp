@@ -248,6 +248,7 @@ struct WideScreenCase {
 
 const WideScreenCase kWideScreens[] = {
     {49, "2400x1080", "level_49_wide.rec"},
+    {57, "2400x1080", "level_57.rec"},  // its own story run wins there too
 };
 
 class WideScreenRecording : public TumboRun, public ::testing::WithParamInterface<WideScreenCase> {};
