@@ -201,8 +201,28 @@ bool Level_73::emitterHeardAt(float x, float y) const {
     return !(x < 2240 && player && player->sprite && player->sprite->getPositionY() > y);
 }
 
+// ---------- level 74 ----------
+
 Level_74::Level_74(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    createKeyDoor(1);
+    // Doors 22 and 23 each make their own bodies for the same three keys: any one of them opens both.
+    createKeyDoor(22);
+    createKeyDoor(23);
+    createBoomBox("boom71");
+    createBoomBox("boom73");
+    bossLabel = createSprite("bossLabel");
+    createJoints();
+    showExitLabel();
+}
+
+void Level_74::update(float dt) {
+    Level::update(dt);
+    showExitLabel();
+}
+
+void Level_74::showExitLabel() {
+    // The sign lights up as the exit door fades open.
+    if (bossLabel) bossLabel->setVisible(keyDoor && keyDoor->sprite && keyDoor->sprite->getOpacity() < 125);
 }
 
 void Level_74::adjustCamera(float&, float& d, float px, float py) const {

@@ -102,11 +102,18 @@ class Level_73 : public Level {
     bool emitterHeardAt(float x, float y) const override;
 };
 
+// The way down and the three keys: one key, lying in three places, opens both doors before the exit.
 class Level_74 : public Level {
   public:
     explicit Level_74(int number, const std::string& file = {});
-    // Early in the level the camera follows the ball up.
+    void update(float dt) override;
+    // Over the way down the camera follows the ball down.
     void adjustCamera(float& c, float& d, float px, float py) const override;
+
+    engine::Sprite* bossLabel = nullptr;  // the sign by the exit; null where the file lacks it
+
+  private:
+    void showExitLabel();
 };
 
 // ---------- level 75 ----------
