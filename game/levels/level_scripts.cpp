@@ -67,7 +67,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_41>,
     &make<Level_42>,
     &make<Level_43>,
-    nullptr,
+    &make<Level_44>,
     &make<Level_45>,
     // volume 4, space
     &make<Level_46>,

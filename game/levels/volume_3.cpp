@@ -332,3 +332,31 @@ Level_43::Level_43(int number, const std::string& file) : Level(number, file) {
     createSpriteWithGraphicsAndBody("cabine2", "cabine1");
     createJoints();
 }
+
+// ---------- level 44 ----------
+
+Level_44::Level_44(int number, const std::string& file) : Level(number, file) {
+    createSpriteAndBody("land1");
+    createSpriteAndBody("land2");
+    createSpriteAndBody("top1");
+    createSpriteAndBody("top2");
+    createLaser("laser1", createPresser("button1"));
+    createLaser("laser2", createPresser("button2"));
+    sphere1 = createSpriteWithGraphicsAndBody("sphere1", "sphere");
+    createRollBox("ach8");
+    createBombBox("bomb1");
+    createSpriteWithGraphicsAndBody("plank2", "steelPlank");
+    createSprite("bossLabel");
+    createAnimation("fonarShow", "fonar", "1-14", false, true);
+    for (const char* name : {"light1", "light2"})
+        runAnimation(createSpriteWithGraphics(name, "fonar_0001"), "fonarShow");
+    createJoints();
+}
+
+void Level_44::update(float dt) {
+    Level::update(dt);
+    // The sphere has dropped to the hall's floor short of the far presser: it cannot be brought back up.
+    if (sphere1)
+        noWay(sphere1->GetPosition().x < 1360 / PTM_RATIO &&
+              sphere1->GetPosition().y < (designSize().height + 24) / PTM_RATIO);
+}

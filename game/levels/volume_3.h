@@ -158,3 +158,16 @@ class Level_43 : public Level {
   public:
     explicit Level_43(int number, const std::string& file = {});
 };
+
+// ---------- level 44 ----------
+
+class Level_44 : public Level {
+  public:
+    explicit Level_44(int number, const std::string& file = {});
+    void update(float dt) override;
+    // The hall's wall stands at x = -320: a turret on the other side of it is neither heard nor feared.
+    bool laserOutOfEarshot(float x, float ballX) const override { return (x < -320) != (ballX < -320); }
+
+  private:
+    b2Body* sphere1 = nullptr;
+};

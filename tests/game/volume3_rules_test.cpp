@@ -1,12 +1,14 @@
 // Rules of volume 3's levels: in level 39 the far trolley is the near one's mirror, its motor run at the
 // opposite of the near one's speed in the same frame, so the two planks always move opposite ways; in
-// level 42 the bridges' chains break on their timers, and only before the first checkpoint.
+// level 42 the bridges' chains break on their timers, and only before the first checkpoint; in level 44 the
+// sphere dropped to the hall's floor short of the far presser is a dead end.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/actors/player.h"
 #include "game/levels/level_scripts.h"
 #include "game/mechanisms/trolley.h"
 #include "level_fixture.h"
@@ -104,6 +106,34 @@ TEST_F(Volume3Rules, Level42ChainsBreakOnTheirTimersOnlyBeforeACheckpoint) {
             << "checkpoint " << c.checkPoint << ", x " << c.ballX;
         EXPECT_EQ(level->getJoint(20) != nullptr, c.secondWhole)
             << "checkpoint " << c.checkPoint << ", x " << c.ballX;
+    }
+}
+
+// The sphere is lost once it lies left of x = 1360 points and lower than 24 points over the design height;
+// on the gallery, or past that x (where the far presser is), the way is still open.
+TEST_F(Volume3Rules, Level44SphereOnTheHallFloorShortOfThePresserIsADeadEnd) {
+    struct Case {
+        float x, aboveH;  // the sphere's place, points (height over the design height)
+        bool stuck;
+    };
+    const Case cases[] = {
+        {-600, -100, true},  // on the hall's floor by the first turret
+        {500, 20, true},     // down in the gap under the plank
+        {1000, 100, false},  // still up on the gallery
+        {1500, 0, false},    // past the far presser's x
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(build(44), nullptr);
+        b2Body* sphere = level->getBody("sphere1");
+        ASSERT_NE(sphere, nullptr);
+        ASSERT_NE(level->player, nullptr);
+        const float H = level->designSize().height;
+        for (int f = 0; f < 3; ++f) {
+            sphere->SetTransform(b2Vec2(c.x / 48, (H + c.aboveH) / 48), 0);
+            sphere->SetLinearVelocity(b2Vec2(0, 0));
+            level->update(game_test::kFrame);
+        }
+        EXPECT_EQ(level->player->stuck, c.stuck) << "sphere at x " << c.x << ", " << c.aboveH << " over H";
     }
 }
 
