@@ -76,7 +76,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_49>,
     &make<Level_50>,
     &make<Level_51>,
-    nullptr,
+    &make<Level_52>,
     nullptr,
     &make<Level_54>,
     &make<Level_55>,

@@ -116,6 +116,30 @@ Level_51::Level_51(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 52 ----------
+
+Level_52::Level_52(int number, const std::string& file) : Level(number, file) {
+    // Each barrier's switch is made just before it.
+    createLaserLine("laser_1", createLaserTurner("triangle1"));
+    createLaserLine("laser_2", createLaserTurner("triangle2"));
+    createLaserLine("laser_3", createLaserTurner("triangle3"));
+    createAlienBox("alien1");
+    createAlienBox("alien2");
+    createJoints();
+}
+
+void Level_52::update(float dt) {
+    Level::update(dt);
+    // The nook behind the start.
+    if (achGiven || !player || !player->sprite) return;
+    const engine::Vec2 at = player->sprite->getPosition();
+    const float H = designSize().height;
+    if (at.x > -384 && at.x < 0 && at.y > H + 1024 && at.y < H + 1088) {
+        achGiven = true;
+        Game::sharedGame()->giveAchievement(63, false);
+    }
+}
+
 namespace {
 
 // A restart after the third checkpoint goes back to the first: the platforms' speed depends on it.

@@ -66,6 +66,15 @@ class Level_51 : public Level {
     explicit Level_51(int number, const std::string& file = {});
 };
 
+// Three barriers, each with its own switch; two of the switches lie back behind an alien's beat.
+class Level_52 : public Level {
+  public:
+    explicit Level_52(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    bool achGiven = false;
+};
+
 // There and back: the exit lies behind the start, shut until the switch at the far end is off. Three
 // switches act as one on the pit's barrier; the platform starts toward where the ball resumes.
 class Level_54 : public Level {
