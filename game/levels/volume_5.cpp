@@ -118,6 +118,8 @@ void Level_66::update(float dt) {
     }
 }
 
+// ---------- level 67 ----------
+
 Level_67::Level_67(int number, const std::string& file) : Level(number, file) {
     for (const char* boom : {"boom1", "boom2", "boom3", "boom4"})
         createBoomBox(boom);

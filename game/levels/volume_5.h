@@ -54,6 +54,8 @@ class Level_66 : public Level {
     bool granted = false;     // the achievement for letting it pass was given in this attempt
 };
 
+// Three ways through the rock: which key opens which of the three tunnels' doors changes from attempt to
+// attempt.
 class Level_67 : public Level {
   public:
     explicit Level_67(int number, const std::string& file = {});
