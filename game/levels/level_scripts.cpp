@@ -83,7 +83,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_56>,
     &make<Level_57>,
     nullptr,
-    nullptr,
+    &make<Level_59>,
     &make<Level_60>,
     // volume 5, the caves
     &make<Level_61>,

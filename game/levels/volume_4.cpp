@@ -258,6 +258,33 @@ Level_57::Level_57(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 59 ----------
+
+Level_59::Level_59(int number, const std::string& file) : Level(number, file) {
+    // Barriers without a switch: always on.
+    createLaserLine("laser_1", nullptr);
+    createLaserLine("laser_2", nullptr);
+    createLaserLine("laser_3", nullptr);
+    triangle1 = createLaserTurner("triangle1");
+    createLaserLine("laser_4", triangle1);
+    createJoints();
+    bossLabel = createSprite("bossLabel");
+    if (bossLabel) {
+        bossLabel->setOpacity(127);
+        bossLabel->setVisible(false);
+    }
+}
+
+void Level_59::update(float dt) {
+    Level::update(dt);
+    if (bossLabel) bossLabel->setVisible(triangle1 && triangle1->off);
+    if (achGiven || !player || !player->sprite) return;
+    if (player->sprite->getPositionX() > 0) {
+        achGiven = true;
+        Game::sharedGame()->giveAchievement(66, false);
+    }
+}
+
 // ---------- level 60 ----------
 
 Level_60::Level_60(int number, const std::string& file)

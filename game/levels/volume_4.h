@@ -122,6 +122,18 @@ class Level_57 : public Level {
     explicit Level_57(int number, const std::string& file = {});
 };
 
+// Over and under: barriers standing up and hanging down by turns, passed by turning gravity over; a switch on
+// the roof puts out the one before the exit, and the sign to the boss lights up.
+class Level_59 : public Level {
+  public:
+    explicit Level_59(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    LaserTurner* triangle1 = nullptr;
+    engine::Sprite* bossLabel = nullptr;
+    bool achGiven = false;
+};
+
 class Level_60 : public Level {
   public:
     explicit Level_60(int number, const std::string& file = {});
