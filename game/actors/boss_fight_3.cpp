@@ -41,8 +41,9 @@ constexpr float kLandingAtLatest = 3;
 // its path (pushed over the floor's end): the boss is put back at its waiting place, the bomb is lost.
 constexpr float kLostOutside = 600;
 constexpr float kLostBelow = 200;
-// Coming in, the boss stops driving this near the middle of the screen (points) and comes to rest there.
-constexpr float kStopBand = 160;
+// Coming in, the boss stops driving this far inside the screen's edge (points) and comes to rest a little
+// farther in.
+constexpr float kStopInside = 130;
 
 bool gone(const Enemy* e) {
     return !e || !e->alive;
@@ -130,13 +131,13 @@ class Fight3 : public BossFight {
         bomb->Kill();
     }
 
-    // It goes round: out over one edge, in over the other, and stops on reaching the middle. (Stopping as
-    // soon as it is in would leave it standing at the very edge, on the left half out of the screen, where
-    // the ball cannot reach it.)
+    // It goes round: out over one edge, in over the other, and stops once it is well inside the screen.
+    // (Stopping the moment it crosses the edge would leave it standing at the very edge, on the left out of
+    // the screen, where the ball cannot reach it.)
     void rolling3() {
         int& d = boss.direction;
         const float bx = x(), mid = W() / 2;
-        if ((mid - kStopBand < bx && bx < mid && d == 1) || (mid < bx && bx < mid + kStopBand && d == -1))
+        if ((kStopInside < bx && bx < mid && d == 1) || (mid < bx && bx < W() - kStopInside && d == -1))
             d = 0;
         else if (bx < -160 && d == -1)
             boss.SetPositionAndAngle(W() + 320, 0);

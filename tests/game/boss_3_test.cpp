@@ -125,8 +125,8 @@ TEST_F(ThirdBoss, PhasesMarkCheckpointsOnlyInStoryMode) {
 }
 
 // Each leap sets five hammers falling one after another behind the boss as it rolls out; it comes back in
-// over the other edge and tires near the middle of the screen, where the ball can reach it.
-TEST_F(ThirdBoss, RollsOutUnderItsHammersAndTiresNearTheMiddle) {
+// over the other edge and tires on that side, wholly inside the screen, where the ball can reach it.
+TEST_F(ThirdBoss, RollsOutUnderItsHammersAndTiresInsideTheScreen) {
     BossBox* b = fight(0);
     ASSERT_NE(b, nullptr);
     struct Crossing {
@@ -149,7 +149,8 @@ TEST_F(ThirdBoss, RollsOutUnderItsHammersAndTiresNearTheMiddle) {
         EXPECT_EQ(b->mood, BossBox::kTired);
         const float half = W() / 2;
         EXPECT_EQ(x(b) < half, c.stopsLeftOfMiddle) << x(b);
-        EXPECT_LT(std::fabs(x(b) - half), 260) << x(b);
+        EXPECT_GT(x(b), 96) << x(b);
+        EXPECT_LT(x(b), W() - 96) << x(b);
         // Landed on while tired, it loses a heart.
         const float health = b->health;
         b->WasKicked();
