@@ -3,6 +3,7 @@
 #include "game/levels/volume_4.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/actors/player.h"
 #include "game/actors/roll_box.h"
@@ -97,7 +98,14 @@ void Level_49::adjustWideCamera(float u, float&, float& k) const {
 // ---------- level 50 ----------
 
 Level_50::Level_50(int number, const std::string& file) : Level(number, file) {
-    buildNamedElementsGenerically(*this);
+    // A slow fall down the shaft: lighter gravity (kept in the level's own figure too, for whatever reads
+    // it), and the ball drags through the air.
+    gravity = 9;
+    setGravityY(-gravity);
+    if (player && player->body) player->body->SetLinearDamping(0.4f);
+    for (int i = 1; i <= 8; ++i)
+        createLaserLine("laser_" + std::to_string(i), nullptr);
+    createJoints();
 }
 
 void Level_50::ballUnfrozen() {
