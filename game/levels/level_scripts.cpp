@@ -93,7 +93,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_65>,
     &make<Level_66>,
     &make<Level_67>,
-    nullptr,
+    &make<Level_68>,
     nullptr,
     &make<Level_70>,
     &make<Level_71>,

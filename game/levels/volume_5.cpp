@@ -140,6 +140,16 @@ void Level_67::update(float dt) {
     }
 }
 
+// ---------- level 68 ----------
+
+Level_68::Level_68(int number, const std::string& file) : Level(number, file) {
+    for (const char* boom : {"boom1", "boom2", "boom3", "boom4"})
+        createBoomBox(boom);
+    for (int k = 1; k <= 4; ++k)
+        createKeyDoor(k);
+    createJoints();
+}
+
 // ---------- level 70 ----------
 
 Level_70::Level_70(int number, const std::string& file) : Level(number, file) {

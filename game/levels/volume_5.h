@@ -68,6 +68,13 @@ class Level_67 : public Level {
     bool achGranted_ = false;
 };
 
+// The key that frees the guard: a tall gate, two stairs, and a last key that opens the way on and the
+// cell of the fourth boom box together.
+class Level_68 : public Level {
+  public:
+    explicit Level_68(int number, const std::string& file = {});
+};
+
 // Nine seconds: seven boom boxes that all swell from the start and burst together.
 class Level_70 : public Level {
   public:
