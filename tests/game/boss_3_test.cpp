@@ -256,6 +256,27 @@ TEST_F(ThirdBoss, BroughtBackWhenPushedOffItsPath) {
     EXPECT_TRUE(b->alive);
 }
 
+// On screens wider than 16:9 the arena sits lower than the camera alone would put it, by a share of the
+// screen's height; up to 16:9 it stays where the camera puts it.
+TEST_F(ThirdBoss, SitsLowerOnScreensWiderThanSixteenByNine) {
+    struct Case {
+        float height, drop;  // design height (the width is 1024), how far the level layer moves down
+    };
+    const float h21 = 1024.0f * 9 / 21;
+    const Case cases[] = {{768, 0}, {576, 0}, {h21, (1 - (16.0f / 9.0f) / (21.0f / 9.0f)) * 0.25f * h21}};
+    for (const Case& c : cases) {
+        auto& stage = engine::Stage::instance();
+        stage.setFrameSize(engine::Size(1024, c.height));
+        stage.setDesignResolutionSize(1024, c.height, engine::ResolutionPolicy::NoBorder);
+        // The same arena without the level's script: where the camera alone puts it.
+        const float plain =
+            Level::createFromFile(std::string(TUMBO_FIXTURE_DIR) + "/levels/boss3_arena.xml", 45)
+                ->getPositionY();
+        ASSERT_NE(fight(0), nullptr) << c.height;
+        EXPECT_NEAR(lvl()->getPositionY(), plain - c.drop, 0.01f) << c.height;
+    }
+}
+
 // The fight, its bombs and its timers go with the level: after many restarts only the test holds the first
 // boss.
 TEST_F(ThirdBoss, GoesWithItsLevelOverRestarts) {
