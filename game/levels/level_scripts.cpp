@@ -77,7 +77,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_50>,
     &make<Level_51>,
     &make<Level_52>,
-    nullptr,
+    &make<Level_53>,
     &make<Level_54>,
     &make<Level_55>,
     &make<Level_56>,

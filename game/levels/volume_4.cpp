@@ -148,6 +148,23 @@ void Level_52::update(float dt) {
     }
 }
 
+// ---------- level 53 ----------
+
+Level_53::Level_53(int number, const std::string& file) : Level(number, file) {
+    createMovePlatform("plat1");
+    createMovePlatform("plat2");
+    createMovePlatform("plat3");
+    // Beams without a switch: always on.
+    for (const char* line : {"laser_1", "laser_2", "laser_3", "laser_4", "laser_5", "laser_6", "laser_7"})
+        createLaserLine(line, nullptr);
+    createRollBox("static1");
+    createRollBox("static2");
+    createRollBox("static3");
+    createAlienBox("alien1");
+    createAlienBox("alien2");
+    createJoints();
+}
+
 namespace {
 
 // A restart after the third checkpoint goes back to the first: the platforms' speed depends on it.

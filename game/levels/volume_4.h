@@ -75,6 +75,13 @@ class Level_52 : public Level {
     bool achGiven = false;
 };
 
+// The long crossing: beams to jump and to roll under, two ferries and a lift that rises into an alien's
+// sight and sinks out of it again.
+class Level_53 : public Level {
+  public:
+    explicit Level_53(int number, const std::string& file = {});
+};
+
 // There and back: the exit lies behind the start, shut until the switch at the far end is off. Three
 // switches act as one on the pit's barrier; the platform starts toward where the ball resumes.
 class Level_54 : public Level {
