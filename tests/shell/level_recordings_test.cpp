@@ -214,6 +214,7 @@ const SkippingCase kMustNotWin[] = {
     {"level_26_last_door_without_its_button", "level_26_skips_button.rec"},
     {"level_43_hall_without_the_sphere", "level_43_skips_sphere.rec"},
     {"level_49_exit_beam_without_its_switch", "level_49_skips_switch.rec"},
+    {"level_52_second_barrier_without_going_back", "level_52_skips_switch.rec"},
     {"level_54_exit_before_the_far_switch", "level_54_exit_shut.rec"},
     {"level_56_gate_after_its_switch_came_back", "level_56_slow_race.rec"},
 };
