@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include <fribidi.h>
 #include <hb-ft.h>
 #include <hb.h>
@@ -99,37 +100,108 @@ uint32_t nextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-struct FontAtlas::Face {
-    std::string name;
+namespace {
+
+// Faces open now and opened since the process started (see FontAtlas::faceStats).
+size_t facesOpen = 0;
+size_t facesOpened = 0;
+bool facesShared = true;
+
+// A font file opened by FreeType once for the process: every atlas that uses the file shares it while any
+// does, each with a size of its own on it. Sizes and the glyph slot live on the face, so only one thread
+// may use the atlases (as labels do).
+struct OpenFace {
     std::shared_ptr<const std::string> data;  // FreeType reads the face from this memory for its whole life
     FT_Face face = nullptr;
+
+    OpenFace() = default;
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+    ~OpenFace() {
+        if (!face) return;
+        FT_Done_Face(face);  // HarfBuzz fonts hold references of their own, all gone with their atlases
+        --facesOpen;
+    }
+};
+
+std::shared_ptr<OpenFace> openFace(const std::string& file) {
+    static std::map<std::string, std::weak_ptr<OpenFace>> open;
+    if (!freetype()) return nullptr;
+    const std::string key = Assets::instance().fullPathForFilename(file);
+    if (key.empty()) return nullptr;
+    std::weak_ptr<OpenFace>& slot = open[key];
+    if (facesShared) {
+        if (std::shared_ptr<OpenFace> held = slot.lock()) return held;
+    }
+    auto f = std::make_shared<OpenFace>();
+    f->data = fontBytes(file);
+    if (!f->data) return nullptr;
+    if (FT_New_Memory_Face(freetype(), reinterpret_cast<const FT_Byte*>(f->data->data()),
+                           static_cast<FT_Long>(f->data->size()), 0, &f->face) != 0) {
+        f->face = nullptr;
+        log("FontAtlas: \"%s\" is not a font FreeType can read", file.c_str());
+        return nullptr;
+    }
+    ++facesOpen;
+    ++facesOpened;
+    if (facesShared) slot = f;
+    return f;
+}
+
+}  // namespace
+
+// One font of an atlas's list: the shared face, this atlas's size on it and a HarfBuzz font at that size.
+struct FontAtlas::Face {
+    std::shared_ptr<OpenFace> open;
+    FT_Size size = nullptr;
     hb_font_t* hb = nullptr;
 
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
     ~Face() {
         if (hb) hb_font_destroy(hb);
-        if (face) FT_Done_Face(face);
+        if (size) FT_Done_Size(size);  // before `open` lets the face go
     }
 
-    bool load(const std::string& file, float size) {
-        name = file;
-        if (!freetype()) return false;
-        data = fontBytes(file);
-        if (!data) return false;
-        if (FT_New_Memory_Face(freetype(), reinterpret_cast<const FT_Byte*>(data->data()),
-                               static_cast<FT_Long>(data->size()), 0, &face) != 0) {
-            face = nullptr;
-            log("FontAtlas: \"%s\" is not a font FreeType can read", file.c_str());
+    // The face with this atlas's size made the active one. Everything that depends on the size goes
+    // through here: glyph loading and rendering, and shaping too, since HarfBuzz's FreeType font reads
+    // advances through the face's active size and keeps them in a cache of its own.
+    FT_Face use() const {
+        FT_Activate_Size(size);
+        return open->face;
+    }
+    // Size-independent questions (which glyph a character maps to) need no size.
+    FT_Face face() const { return open->face; }
+
+    bool load(const std::string& file, float pixels) {
+        open = openFace(file);
+        if (!open) return false;
+        FT_Face f = open->face;
+        if (!FT_IS_SCALABLE(f) || FT_New_Size(f, &size) != 0) {
+            size = nullptr;
+            log("FontAtlas: \"%s\" cannot be scaled to %.1f", file.c_str(), pixels);
             return false;
         }
-        if (!FT_IS_SCALABLE(face) ||
-            FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) {
-            log("FontAtlas: \"%s\" cannot be scaled to %.1f", file.c_str(), size);
+        FT_Activate_Size(size);
+        if (FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(pixels * 64)), 72, 72) != 0) {
+            log("FontAtlas: \"%s\" cannot be scaled to %.1f", file.c_str(), pixels);
             return false;
         }
-        hb = hb_ft_font_create_referenced(face);
+        // Takes its scale from the active size, now ours. On its first use HarfBuzz sets that scale back
+        // on the active size, which is ours again because every call goes through use().
+        hb = hb_ft_font_create_referenced(f);
         return hb != nullptr;
     }
 };
+
+FontAtlas::FaceStats FontAtlas::faceStats() {
+    return {facesOpen, facesOpened};
+}
+
+void FontAtlas::setSharedFaces(bool shared) {
+    facesShared = shared;
+}
 
 FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size, float rasterScale)
     : files_(fonts), size_(size), rasterScale_(rasterScale > 0 ? rasterScale : 1.0f) {
@@ -141,7 +213,7 @@ FontAtlas::FontAtlas(const std::vector<std::string>& fonts, float size, float ra
     const Face* primary = face(0);
     if (!primary) return;  // without its own font a label draws nothing
     primaryLoaded_ = true;
-    const FT_Size_Metrics& m = primary->face->size->metrics;
+    const FT_Size_Metrics& m = primary->size->metrics;
     lineHeight_ = m.height / 64.0f / rasterScale_;
     ascender_ = m.ascender / 64.0f / rasterScale_;
 }
@@ -163,10 +235,11 @@ size_t FontAtlas::loadedFontCount() const {
 }
 
 int FontAtlas::pickFont(uint32_t cp, int current) const {
-    if (current >= 0 && faces_[current] && FT_Get_Char_Index(faces_[current]->face, cp) != 0) return current;
+    if (current >= 0 && faces_[current] && FT_Get_Char_Index(faces_[current]->face(), cp) != 0)
+        return current;
     for (size_t i = 0; i < faces_.size(); ++i) {
         const Face* f = face(i);
-        if (f && FT_Get_Char_Index(f->face, cp) != 0) return static_cast<int>(i);
+        if (f && FT_Get_Char_Index(f->face(), cp) != 0) return static_cast<int>(i);
     }
     return current >= 0 ? current : 0;  // nobody has it: the first font's missing-glyph box
 }
@@ -174,7 +247,7 @@ int FontAtlas::pickFont(uint32_t cp, int current) const {
 bool FontAtlas::hasCodepoint(uint32_t cp) const {
     for (size_t i = 0; i < faces_.size(); ++i) {
         const Face* f = face(i);
-        if (f && FT_Get_Char_Index(f->face, cp) != 0) return true;
+        if (f && FT_Get_Char_Index(f->face(), cp) != 0) return true;
     }
     return false;
 }
@@ -244,7 +317,9 @@ float FontAtlas::shapeLine(std::string_view text, std::vector<ShapedGlyph>& out)
         hb_buffer_set_script(buf, script);
         hb_buffer_set_direction(buf, dir);
         hb_buffer_guess_segment_properties(buf);
-        hb_shape(faces_[r.font]->hb, buf, nullptr, 0);
+        const Face& f = *faces_[r.font];
+        f.use();
+        hb_shape(f.hb, buf, nullptr, 0);
         unsigned n = 0;
         hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
         hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
@@ -332,7 +407,7 @@ const AtlasGlyph& FontAtlas::glyph(uint16_t font, uint32_t glyphId) {
     if (it != glyphs_.end()) return it->second;
     AtlasGlyph& g = glyphs_[key];
     if (font >= faces_.size() || !faces_[font]) return g;
-    FT_Face face = faces_[font]->face;
+    FT_Face face = faces_[font]->use();
     if (FT_Load_Glyph(face, glyphId, FT_LOAD_DEFAULT) != 0 ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return g;

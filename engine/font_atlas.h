@@ -1,8 +1,8 @@
 #pragma once
-// TrueType glyphs for labels: faces loaded through FreeType, mixed-direction lines ordered by FriBidi,
-// text shaped by HarfBuzz (so joined and right-to-left scripts come out right), glyph bitmaps packed on
-// demand into shared atlas pages that labels draw from as batched quads. A font list gives fallbacks for
-// characters the first font lacks.
+// TrueType glyphs for labels: faces loaded through FreeType (one per font file, each atlas at its own size),
+// mixed-direction lines ordered by FriBidi, text shaped by HarfBuzz (so joined and right-to-left scripts come
+// out right), glyph bitmaps packed on demand into shared atlas pages that labels draw from as batched quads.
+// A font list gives fallbacks for characters the first font lacks.
 
 #include <cstdint>
 #include <map>
@@ -80,6 +80,15 @@ class FontAtlas : public RefCounted {
     bool hasCodepoint(uint32_t cp) const;
     // How many fonts of the list are open: the first always, a fallback once a text needed it.
     size_t loadedFontCount() const;
+
+    // FreeType faces: one per font file for the process, shared by the atlases using it while any does.
+    struct FaceStats {
+        size_t open = 0;    // open now
+        size_t opened = 0;  // opened since the process started
+    };
+    static FaceStats faceStats();
+    // Off: every atlas opens a face of its own for each file (only to measure what sharing saves).
+    static void setSharedFaces(bool shared);
 
   private:
     struct Face;
