@@ -240,13 +240,39 @@ void Level_40::update(float dt) {
 
 // ---------- level 41 ----------
 
+namespace {
+
+// Level 41's sphere is smaller than the ball and its bridge longer and thinner than a trolley: their
+// shared pictures are fitted to their bodies.
+void fitPictureToBody(b2Body* body) {
+    engine::Sprite* s = body ? Level::spriteOf(body) : nullptr;
+    if (!s || s->getContentSize().width <= 0 || s->getContentSize().height <= 0) return;
+    b2AABB box;
+    bool any = false;
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        b2AABB a;
+        f->GetShape()->ComputeAABB(&a, b2Transform(b2Vec2_zero, b2Rot(0)), 0);
+        if (any)
+            box.Combine(a);
+        else
+            box = a, any = true;
+    }
+    if (!any) return;
+    const b2Vec2 size = box.upperBound - box.lowerBound;
+    s->setScaleX(size.x * PTM_RATIO / s->getContentSize().width);
+    s->setScaleY(size.y * PTM_RATIO / s->getContentSize().height);
+}
+
+}  // namespace
+
 Level_41::Level_41(int number, const std::string& file) : Level(number, file) {
     createSpriteAndBody("land1");
     createSpriteAndBody("land2");
     createConveer("conv1", nullptr);
     createLaserWheel("wheel1", nullptr);
-    createSpriteWithGraphicsAndBody("sphere1", "sphere");
+    fitPictureToBody(createSpriteWithGraphicsAndBody("sphere1", "sphere"));
     Trolley* plank1 = createTrolley("plank1", createPresser("button1"));
+    if (plank1) fitPictureToBody(plank1->body);
     createRollBox("roll1");
     createRollBox("roll2");
     createBombBox("bomb1");
