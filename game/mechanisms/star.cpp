@@ -63,6 +63,11 @@ Star::Star(Level* lvl, int n) : GameObject(lvl), name(starName(n)) {
         return;
     }
     setBody(b);
+    // A star is taken on a disc round its point; a file that gives it no anchor means the picture to sit
+    // on that disc, not to hang off it by a corner (and swing about that corner).
+    if (sprite && std::isnan(level->doc.number(name, "dx", NAN)) &&
+        std::isnan(level->doc.number(name, "dy", NAN)))
+        sprite->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     if (level->world) giveShapelessStarADisc(*level->world, b, sprite);
     const float ach = level->doc.number(name, "ach", 0);
     achievement = std::isfinite(ach) && ach > 0 && ach < 1000 ? int(ach) : 0;

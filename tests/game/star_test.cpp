@@ -43,6 +43,31 @@ class Stars : public LevelFixture {
     static size_t sceneChildren() { return engine::Stage::instance().getRunningScene()->getChildrenCount(); }
 };
 
+TEST_F(Stars, APictureWithoutAnAnchorSitsOnTheDiscItIsTakenOn) {
+    Level* l = levelFromXml(levelXml(floorXml("land1", 0, 1000) + ballXml(150, 281) +
+                                     "<star1 x=\"300\" y=\"200\"/>"
+                                     "<star2 x=\"500\" y=\"200\" dx=\"0\" dy=\"1\"/>"),
+                            1);
+    stage(l);
+    struct Case {
+        const char* name;
+        engine::Vec2 anchor;
+    };
+    // An anchor the file gives is kept as it stands.
+    for (const Case& c : {Case{"star1", {0.5f, 0.5f}}, Case{"star2", {0, 1}}}) {
+        Star* s = star(l, c.name);
+        ASSERT_NE(s, nullptr) << c.name;
+        ASSERT_NE(s->sprite, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(s->sprite->getAnchorPoint().x, c.anchor.x) << c.name;
+        EXPECT_FLOAT_EQ(s->sprite->getAnchorPoint().y, c.anchor.y) << c.name;
+    }
+    // The disc is centred on the body, which stands where the picture's anchor is.
+    Star* s = star(l, "star1");
+    const b2Vec2 at = s->body->GetPosition();
+    EXPECT_NEAR(s->sprite->getPositionX(), at.x * PTM_RATIO, 0.01f);
+    EXPECT_NEAR(s->sprite->getPositionY(), at.y * PTM_RATIO, 0.01f);
+}
+
 TEST_F(Stars, TheFlightLastsTheLengthOfItsControlPolygonInScreenWidths) {
     // From the lower left corner of a 1024 x 576 screen: 514.44 + 278.35 + 499.13 points.
     EXPECT_NEAR(Star::flightDuration(engine::Vec2(0, 0), engine::Size(1024, 576)), 1.26164f, 1e-4f);
