@@ -82,7 +82,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_55>,
     &make<Level_56>,
     &make<Level_57>,
-    nullptr,
+    &make<Level_58>,
     &make<Level_59>,
     &make<Level_60>,
     // volume 5, the caves

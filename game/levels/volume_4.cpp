@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/actors/alien_box.h"
 #include "game/actors/player.h"
 #include "game/actors/roll_box.h"
 #include "game/app/game.h"
@@ -281,6 +282,29 @@ Level_57::Level_57(int number, const std::string& file) : Level(number, file) {
         bounds.size.width += 50;
     }
     createJoints();
+}
+
+// ---------- level 58 ----------
+
+Level_58::Level_58(int number, const std::string& file) : Level(number, file) {
+    alien1 = createAlienBox("alien1");
+    alien2 = createAlienBox("alien2");
+    createJoints();
+    // The hint that gravity points up: half seen, shown only while it does.
+    arrow13 = createSprite("arrow13");
+    if (arrow13) {
+        arrow13->setOpacity(127);
+        arrow13->setVisible(false);
+    }
+}
+
+void Level_58::update(float dt) {
+    Level::update(dt);
+    const bool up = world && world->get().GetGravity().y > 0;
+    if (arrow13) arrow13->setVisible(up);
+    // The aliens stand on whatever gravity makes their floor: their faces turn with it.
+    for (AlienBox* alien : {alien1, alien2})
+        if (alien && alien->sprite) alien->sprite->setRotation(up ? 180 : 0);
 }
 
 // ---------- level 59 ----------

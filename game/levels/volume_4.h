@@ -6,6 +6,7 @@
 
 #include "game/level/level.h"
 
+class AlienBox;
 class LaserTurner;
 class MovePlatform;
 class RollBox;
@@ -127,6 +128,18 @@ class Level_56 : public Level {
 class Level_57 : public Level {
   public:
     explicit Level_57(int number, const std::string& file = {});
+};
+
+// Aliens turned with gravity: every graviton turns the ball and both aliens over; one alien falls out of a
+// skylight, the other hops between a tray over the pit and a vault in the roof.
+class Level_58 : public Level {
+  public:
+    explicit Level_58(int number, const std::string& file = {});
+    void update(float dt) override;
+
+    AlienBox* alien1 = nullptr;
+    AlienBox* alien2 = nullptr;
+    engine::Sprite* arrow13 = nullptr;
 };
 
 // Over and under: barriers standing up and hanging down by turns, passed by turning gravity over; a switch on
