@@ -502,6 +502,13 @@ Ptr<FontAtlas> FontAtlasCache::get(const std::string& font, float size) {
     return atlas;
 }
 
+std::vector<std::pair<std::string, float>> FontAtlasCache::held() const {
+    std::vector<std::pair<std::string, float>> out;
+    for (const auto& [key, atlas] : atlases_)
+        out.emplace_back(key.substr(0, key.rfind('|')), atlas->getSize());
+    return out;
+}
+
 void FontAtlasCache::removeUnused() {
     for (auto it = atlases_.begin(); it != atlases_.end();) {
         if (it->second->refCount() == 1)

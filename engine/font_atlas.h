@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -140,6 +141,8 @@ class FontAtlasCache {
     // Drops every atlas not held by a label.
     void removeUnused();
     size_t size() const { return atlases_.size(); }
+    // The font name and size of every atlas held (what a screen made, for measuring).
+    std::vector<std::pair<std::string, float>> held() const;
 
     // Internal: a font failed to load; true the first time for that name.
     bool noteFailure(const std::string& font) { return failed_.insert(font).second; }
