@@ -108,8 +108,8 @@ size_t facesOpened = 0;
 bool facesShared = true;
 
 // A font file opened by FreeType once for the process: every atlas that uses the file shares it while any
-// does, each with a size of its own on it. Sizes and the glyph slot live on the face, so only one thread
-// may use the atlases (as labels do).
+// does, each with a size of its own on it. The active size, the glyph slot and the transform live on the
+// face: only one thread may use the atlases (as labels do), and none sets a transform.
 struct OpenFace {
     std::shared_ptr<const std::string> data;  // FreeType reads the face from this memory for its whole life
     FT_Face face = nullptr;
