@@ -213,6 +213,7 @@ const SkippingCase kMustNotWin[] = {
     {"level_24_far_bridge_without_its_button", "level_24_skips_button.rec"},
     {"level_25_gate_without_its_button", "level_25_skips_button.rec"},
     {"level_26_last_door_without_its_button", "level_26_skips_button.rec"},
+    {"level_37_pit_without_sitting_on_the_presser", "level_37_skips_presser.rec"},
     {"level_41_bridge_without_the_sphere", "level_41_skips_sphere.rec"},
     {"level_43_hall_without_the_sphere", "level_43_skips_sphere.rec"},
     {"level_49_exit_beam_without_its_switch", "level_49_skips_switch.rec"},
