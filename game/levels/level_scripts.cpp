@@ -94,7 +94,7 @@ constexpr std::array<Maker, 75> kScripts = {
     &make<Level_66>,
     &make<Level_67>,
     &make<Level_68>,
-    nullptr,
+    &make<Level_69>,
     &make<Level_70>,
     &make<Level_71>,
     &make<Level_72>,

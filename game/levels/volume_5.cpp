@@ -150,6 +150,21 @@ Level_68::Level_68(int number, const std::string& file) : Level(number, file) {
     createJoints();
 }
 
+// ---------- level 69 ----------
+
+Level_69::Level_69(int number, const std::string& file) : Level(number, file) {
+    for (const char* boom : {"boom2", "boom4", "boom5"})
+        createBoomBox(boom);
+    createKeyDoor(1);
+    // The cart turns slowly, so it keeps its wheels down when it runs into something.
+    if (b2Body* cart = createSpriteWithGraphicsAndBody("cargo1", "frontCargo")) cart->SetAngularDamping(4);
+    for (const char* wheel : {"wheel1", "wheel2"})
+        if (b2Body* body = createSpriteWithGraphicsAndBody(wheel, "steelWheel")) body->SetAngularDamping(1);
+    createJoints();
+    // The thorns on the cart's front.
+    if (b2Body* ram = getBody("body_90")) physics::record(ram)->isDeadly = true;
+}
+
 // ---------- level 70 ----------
 
 Level_70::Level_70(int number, const std::string& file) : Level(number, file) {

@@ -75,6 +75,13 @@ class Level_68 : public Level {
     explicit Level_68(int number, const std::string& file = {});
 };
 
+// The ram cart: a cart with thorns on its front, pushed into the boom boxes that do not see the ball in the
+// first tunnels.
+class Level_69 : public Level {
+  public:
+    explicit Level_69(int number, const std::string& file = {});
+};
+
 // Nine seconds: seven boom boxes that all swell from the start and burst together.
 class Level_70 : public Level {
   public:

@@ -220,6 +220,7 @@ const SkippingCase kMustNotWin[] = {
     {"level_52_second_barrier_without_going_back", "level_52_skips_switch.rec"},
     {"level_54_exit_before_the_far_switch", "level_54_exit_shut.rec"},
     {"level_56_gate_after_its_switch_came_back", "level_56_slow_race.rec"},
+    {"level_69_tunnel_box_without_the_cart", "level_69_skips_cart.rec"},
 };
 
 class MustNotWin : public TumboRun, public ::testing::WithParamInterface<SkippingCase> {};
