@@ -73,7 +73,10 @@ struct Setup {
     }
 };
 
-// One frame as the game shows it: the rasteriser's work included.
+// One frame as the game shows it: the rasteriser's work included. Every frame the bench plays goes through
+// here, as every frame of the game ends in a swap or a read-back: llvmpipe rasterises only when asked to
+// flush, so frames ticked without it would all be drawn by the next one that waits (the switch frame had
+// been paying for the thirty frames before it).
 void frame() {
     engine::Stage::instance().tick(kDt);
     glFinish();
@@ -97,7 +100,7 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         game->gameMode = 0;
         play(1);
         for (int i = 0; i < 30; ++i)
-            stage.tick(kDt);
+            frame();
         for (int i = 0; i < 60; ++i)
             frames.push_back(timed(frame));
 
@@ -107,7 +110,7 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         game->exitLevel();
         builds.push_back(timed([] { play(2); }));
         for (int i = 0; i < 30; ++i)
-            stage.tick(kDt);
+            frame();
 
         // The real thing: level 1 won, the win shown, then the frame that builds level 2.
         game->exitLevel();
@@ -117,7 +120,7 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         // seconds: the workers decode beside frames that take their time, as on screen.
         for (int i = 0; i < 150; ++i) {
             const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
-            stage.tick(kDt);
+            frame();
             std::this_thread::sleep_until(next);
         }
         Level* won = game->level;
@@ -128,7 +131,7 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         }
         for (int i = 0; i < 30; ++i) {
             const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
-            stage.tick(kDt);
+            frame();
             std::this_thread::sleep_until(next);
         }
         won->win(0);
@@ -144,7 +147,7 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         switches.push_back(switchFrame);
         switchTicks.push_back(switchTick);
         for (int i = 0; i < 60; ++i)
-            stage.tick(kDt);
+            frame();
         game->exitLevel();
     }
     const double frame = median(frames), build = median(builds), sw = median(switches);
