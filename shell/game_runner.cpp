@@ -99,6 +99,13 @@ bool makeDirs(const std::string& path, std::string& error) {
     return true;
 }
 
+// Why a recording cannot be one of several played in a row, "" when it can: they play the game's own levels.
+std::string notPlayableInARow(const std::string& file, const Recording& r) {
+    if (!r.demo && r.levelFile.empty()) return {};
+    return "several recordings play the game's own levels one after another: " + file + " plays " +
+           (r.demo ? "the engine demo" : "a level file");
+}
+
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -184,9 +191,8 @@ bool GameRunner::prepare() {
         if (options_.lang.empty()) options_.lang = replay_.lang;
         replaySource_ = std::make_unique<ReplaySource>(replay_);
         replayFile_ = options_.replay;
-        if (!options_.moreReplays.empty() && (replay_.demo || !replay_.levelFile.empty()))
-            return fail("several recordings play the game's own levels one after another: " +
-                        options_.replay + " plays " + (replay_.demo ? "the engine demo" : "a level file"));
+        if (!options_.moreReplays.empty())
+            if (std::string why = notPlayableInARow(options_.replay, replay_); !why.empty()) return fail(why);
     }
     if (options_.noDraw) engine::TextureCache::setDecodeImages(false);
     if (!options_.bot.empty()) bot_ = createBot(options_.bot);
@@ -441,9 +447,7 @@ bool GameRunner::startNextReplay() {
     Recording next;
     std::string error;
     if (!Recording::load(file, next, error)) return fail(error);
-    if (next.demo || !next.levelFile.empty())
-        return fail("several recordings play the game's own levels one after another: " + file + " plays " +
-                    (next.demo ? "the engine demo" : "a level file"));
+    if (std::string why = notPlayableInARow(file, next); !why.empty()) return fail(why);
     // One screen for the whole run: a recording made at another size would play another game.
     const int w = options_.width > 0 ? options_.width : kDesignWidth;
     const int h = options_.height > 0 ? options_.height : kDesignHeight;
