@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
@@ -57,17 +58,8 @@ std::vector<KeyEvent> readEvents(const std::string& path) {
 }
 
 void setUp() {
-    const std::string dir = (std::filesystem::temp_directory_path() / "tumbo-factory-level-bench").string();
-    std::filesystem::create_directories(dir);
-    engine::setLogEcho(false);
-    engine::Assets::instance().setResourceRoot(TUMBO_ASSET_DIR);
-    engine::Assets::instance().setSearchPaths({"Graphics/GraphicsMedium", "Fonts/FontsMedium", "Music",
-                                               "Sounds", "Localization", "Particles", "Physics"});
-    engine::Assets::instance().setWritablePath(dir + "/user/");
-    engine::SettingsStore::instance().setFile(dir + "/UserDefault.xml");
-    auto& stage = engine::Stage::instance();
-    stage.setFrameSize(engine::Size(1024, 576));
-    stage.setDesignResolutionSize(1024, 576, engine::ResolutionPolicy::NoBorder);
+    bench::useScratchFolder("tumbo-factory-level-bench", /*fresh=*/false);
+    bench::useGameData();
 }
 
 bool shipped(int n) {

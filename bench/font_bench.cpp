@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/assets.h"
 #include "engine/egl_context.h"
 #include "engine/font_atlas.h"
@@ -38,47 +39,15 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kW = 1024, kH = 576;
+using bench::median;
+using bench::timed;
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double timed(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-struct Setup {
-    std::unique_ptr<engine::EglHeadlessContext> context;
-    engine::Renderer renderer;
-    AppDelegate app;
-    bool ok = false;
-    Setup() {
-        const std::string dir = (std::filesystem::temp_directory_path() / "tumbo-font-bench").string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::setLogEcho(false);
-        engine::Assets::instance().setResourceRoot(TUMBO_ASSET_DIR);
-        engine::Assets::instance().setWritablePath(dir + "/user/");
-        engine::SettingsStore::instance().setFile(dir + "/UserDefault.xml");
-        // An answered age keeps the age dialog off the menu.
-        engine::SettingsStore::instance().setBoolForKey("Tumbo_player_age_selected", true);
-        context = engine::EglHeadlessContext::create(kW, kH);
-        if (!context || !context->isValid() || !renderer.init(context.get())) return;
-        auto& stage = engine::Stage::instance();
-        stage.setFrameSize(engine::Size(kW, kH));
-        renderer.setViewport(0, 0, kW, kH);
-        stage.setRenderer(&renderer);
-        app.applicationDidFinishLaunching(/*runLoadingScene=*/false);
-        renderer.setDesignSize(stage.getWinSize());
-        ok = true;
-    }
+// An answered age keeps the age dialog off the menu.
+struct Setup : bench::HeadlessGame {
+    Setup()
+        : HeadlessGame("tumbo-font-bench", [] {
+              engine::SettingsStore::instance().setBoolForKey("Tumbo_player_age_selected", true);
+          }) {}
 };
 
 void language(int n) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/assets.h"
 #include "engine/egl_context.h"
 #include "engine/log.h"
@@ -30,47 +31,11 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kW = 1024, kH = 576;
+using bench::median;
+using bench::timed;
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-template <class F>
-double timed(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return seconds(t0, std::chrono::steady_clock::now());
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-struct Setup {
-    std::unique_ptr<engine::EglHeadlessContext> context;
-    engine::Renderer renderer;
-    AppDelegate app;
-    bool ok = false;
-    Setup() {
-        const std::string dir = (std::filesystem::temp_directory_path() / "tumbo-switch-bench").string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::setLogEcho(false);
-        engine::Assets::instance().setResourceRoot(TUMBO_ASSET_DIR);
-        engine::Assets::instance().setWritablePath(dir + "/user/");
-        engine::SettingsStore::instance().setFile(dir + "/UserDefault.xml");
-        context = engine::EglHeadlessContext::create(kW, kH);
-        if (!context || !context->isValid() || !renderer.init(context.get())) return;
-        auto& stage = engine::Stage::instance();
-        stage.setFrameSize(engine::Size(kW, kH));
-        renderer.setViewport(0, 0, kW, kH);
-        stage.setRenderer(&renderer);
-        app.applicationDidFinishLaunching(/*runLoadingScene=*/false);
-        renderer.setDesignSize(stage.getWinSize());
-        ok = true;
-    }
+struct Setup : bench::HeadlessGame {
+    Setup() : HeadlessGame("tumbo-switch-bench") {}
 };
 
 // One frame as the game shows it: the rasteriser's work included. Every frame the bench plays goes through
@@ -92,7 +57,6 @@ void BM_LevelSwitchFrame(benchmark::State& state) {
         state.SkipWithError("no headless GL");
         return;
     }
-    auto& stage = engine::Stage::instance();
     Game* game = Game::sharedGame();
     std::vector<double> frames, builds, switches, switchTicks;
     for (auto _ : state) {
