@@ -6,34 +6,18 @@
 #include <algorithm>
 #include <set>
 
+#include "boss_arena.h"
 #include "game/actors/bomb_box.h"
 #include "game/actors/boss_box.h"
 #include "game/levels/level_scripts.h"
 #include "game/mechanisms/hammer.h"
-#include "level_fixture.h"
 
 namespace game_test {
 namespace {
 
-class ThirdBoss : public LevelFixture {
+class ThirdBoss : public BossArena {
   protected:
-    void SetUp() override {
-        LevelFixture::SetUp();
-        const std::string arena = std::string(TUMBO_FIXTURE_DIR) + "/levels/boss3_arena.xml";
-        Game::setLevelFactory([arena](int n) { return createLevelScript(n, arena); });
-    }
-    void TearDown() override {
-        Game::setLevelFactory(nullptr);
-        LevelFixture::TearDown();
-    }
-    // Level 45's script on the arena, as the game builds it, resumed at checkpoint cp.
-    BossBox* fight(int cp = 0, int mode = 0) {
-        game()->gameMode = mode;
-        game()->checkPoint = cp;
-        Level* l = playLevel(45);
-        b2Body* b = l ? l->getBody("bossBox") : nullptr;
-        return b ? dynamic_cast<BossBox*>(l->getBodyObject(b)) : nullptr;
-    }
+    ThirdBoss() : BossArena("boss3_arena.xml", 45) {}
     Level* lvl() { return game()->level; }
     float W() { return lvl()->designSize().width; }
     Hammer* hammer(int i) {

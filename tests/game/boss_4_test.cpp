@@ -6,37 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boss_arena.h"
 #include "game/actors/boss_box.h"
 #include "game/actors/boss_fight.h"
 #include "game/levels/level_scripts.h"
 #include "game/mechanisms/graviton.h"
 #include "game/mechanisms/laser_line.h"
-#include "level_fixture.h"
 
 namespace game_test {
 namespace {
 
-class FourthBoss : public LevelFixture {
+class FourthBoss : public BossArena {
   protected:
-    void SetUp() override {
-        LevelFixture::SetUp();
-        const std::string arena = std::string(TUMBO_FIXTURE_DIR) + "/levels/boss4_arena.xml";
-        Game::setLevelFactory([arena](int n) { return createLevelScript(n, arena); });
-    }
-    void TearDown() override {
-        Game::setLevelFactory(nullptr);
-        LevelFixture::TearDown();
-    }
-    BossBox* fight(int cp = 0, int mode = 0) {
-        game()->gameMode = mode;
-        game()->checkPoint = cp;
-        Level* l = playLevel(60);
-        return l ? boss(l) : nullptr;
-    }
-    static BossBox* boss(Level* l) {
-        b2Body* b = l ? l->getBody("bossBox") : nullptr;
-        return b ? dynamic_cast<BossBox*>(l->getBodyObject(b)) : nullptr;
-    }
+    FourthBoss() : BossArena("boss4_arena.xml", 60) {}
     template <typename T>
     static T* object(Level* l, const char* name) {
         for (b2Body* b = l->world->get().GetBodyList(); b; b = b->GetNext())

@@ -5,38 +5,21 @@
 
 #include <cmath>
 
+#include "boss_arena.h"
 #include "game/actors/boss_box.h"
 #include "game/actors/boss_fight_5.h"
 #include "game/actors/player.h"
 #include "game/levels/level_scripts.h"
 #include "game/mechanisms/emitter.h"
 #include "game/ui/in_game_menu.h"
-#include "level_fixture.h"
 #include "physics/body_record.h"
 
 namespace game_test {
 namespace {
 
-class FifthBoss : public LevelFixture {
+class FifthBoss : public BossArena {
   protected:
-    void SetUp() override {
-        LevelFixture::SetUp();
-        const std::string arena = std::string(TUMBO_FIXTURE_DIR) + "/levels/boss5_arena.xml";
-        Game::setLevelFactory([arena](int n) { return createLevelScript(n, arena); });
-    }
-    void TearDown() override {
-        Game::setLevelFactory(nullptr);
-        LevelFixture::TearDown();
-    }
-    // Level 75's script on the arena, in its scene, resumed at checkpoint cp.
-    BossBox* fight(int cp = 0, int mode = 0) {
-        game()->gameMode = mode;
-        game()->checkPoint = cp;
-        Level* l = playLevel(75);
-        if (!l) return nullptr;
-        b2Body* b = l->getBody("bossBox");
-        return b ? dynamic_cast<BossBox*>(l->getBodyObject(b)) : nullptr;
-    }
+    FifthBoss() : BossArena("boss5_arena.xml", 75) {}
     static BossFight5* fightOf(BossBox* b) { return b ? dynamic_cast<BossFight5*>(b->fight()) : nullptr; }
     Level* lvl() { return game()->level; }
     Player* ball() { return lvl()->player; }

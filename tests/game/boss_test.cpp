@@ -2,6 +2,7 @@
 // the checkpoints its phases mark, who wins an exchange with it in each mood, its single death and the win
 // that follows, the waves of boss 1's slaves, and that a fight goes with its level.
 
+#include "boss_arena.h"
 #include "game/actors/boss_box.h"
 
 #include <cmath>
@@ -11,33 +12,16 @@
 #include "game/levels/level_scripts.h"
 #include "game/mechanisms/blade.h"
 #include "game/ui/in_game_menu.h"
-#include "level_fixture.h"
 
 namespace game_test {
 namespace {
 
-class Boss : public LevelFixture {
+class Boss : public BossArena {
   protected:
+    Boss() : BossArena("boss_arena.xml", 15) {}
     void SetUp() override {
-        LevelFixture::SetUp();
+        BossArena::SetUp();
         game()->gameMode = 0;
-        const std::string arena = std::string(TUMBO_FIXTURE_DIR) + "/levels/boss_arena.xml";
-        Game::setLevelFactory([arena](int n) { return createLevelScript(n, arena); });
-    }
-    void TearDown() override {
-        Game::setLevelFactory(nullptr);
-        LevelFixture::TearDown();
-    }
-    // Level 15's script on the arena, in its scene as the game builds it, resumed at checkpoint cp.
-    BossBox* fight(int cp = 0, int mode = 0) {
-        game()->gameMode = mode;
-        game()->checkPoint = cp;
-        Level* l = playLevel(15);
-        return l ? boss(l) : nullptr;
-    }
-    static BossBox* boss(Level* l) {
-        b2Body* b = l->getBody("bossBox");
-        return b ? dynamic_cast<BossBox*>(l->getBodyObject(b)) : nullptr;
     }
     // The living enemies of the level other than the boss.
     static std::vector<Enemy*> slaves(Level* l) {
