@@ -36,8 +36,8 @@ constexpr float kStoneReach = 150;
 // The bullets of its fan: how far from its centre they start and how fast they fly.
 constexpr int kFanBullets = 10;
 constexpr float kFanRadius = 120, kFanDrop = 25, kFanSpeed = 3, kFanSpin = 10;
-constexpr float kBulletRadius = 1.0f / 6.0f;  // metres
-constexpr uint16 kBulletCategory = 22, kBulletMask = 0xFFC9;
+// The fan's bullets pass the cube itself (its category, 32), unlike a gun's.
+constexpr uint16 kBulletMask = 0xFFC9;
 constexpr int kGuns = 6;
 constexpr int kStairs = 2;
 constexpr int kMaxDecor = 499;
@@ -373,33 +373,10 @@ void BossFight5::Fire() {
         engine::Ptr<engine::Sprite> bullet = engine::Sprite::createWithSpriteFrameName("bullet");
         bullet->setPosition(p);
         bullet->setRotation(a * kRadToDeg);
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(p.x / PTM_RATIO, p.y / PTM_RATIO);
-        def.angle = a;
-        def.awake = true;
-        def.allowSleep = true;
-        def.fixedRotation = false;
-        def.gravityScale = 1;
-        b2Body* b = world.createBody(def);
+        b2Body* b =
+            Emitter::makeBullet(world, bullet, a, b2Vec2(kFanSpeed * std::sin(a), kFanSpeed * std::cos(a)),
+                                std::sin(a) > 0 ? kFanSpin : -kFanSpin, kBulletMask);
         if (!b) continue;  // the wrapper said why
-        physics::BodyRecord* rec = physics::record(b);
-        rec->sprite = bullet;
-        b2CircleShape disc;
-        physics::makeCircle(b2Vec2(0, 0), kBulletRadius, disc);
-        b2FixtureDef fixture;
-        fixture.shape = &disc;
-        fixture.density = 1;
-        fixture.friction = 0;
-        fixture.restitution = 0;
-        fixture.filter.categoryBits = kBulletCategory;
-        fixture.filter.maskBits = kBulletMask;
-        fixture.filter.groupIndex = 0;
-        world.createFixture(b, fixture);
-        b->SetLinearVelocity(b2Vec2(kFanSpeed * std::sin(a), kFanSpeed * std::cos(a)));
-        b->SetAngularVelocity(std::sin(a) > 0 ? kFanSpin : -kFanSpin);
-        rec->isBullet = true;
-        rec->isHurting = true;
         if (parent) parent->addChild(bullet, boss.sprite->getZOrder() - 1);
     }
 }

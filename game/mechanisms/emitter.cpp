@@ -75,6 +75,38 @@ void Emitter::update(float dt) {
     Fire();
 }
 
+b2Body* Emitter::makeBullet(physics::World& world, const engine::Ptr<engine::Sprite>& picture, float angle,
+                            b2Vec2 velocity, float spin, uint16 mask) {
+    const engine::Vec2 at = picture->getPosition();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(at.x / PTM_RATIO, at.y / PTM_RATIO);
+    def.angle = angle;
+    def.allowSleep = true;
+    def.awake = true;
+    def.gravityScale = 1;
+    b2Body* b = world.createBody(def);
+    if (!b) return nullptr;
+    physics::BodyRecord* r = physics::record(b);
+    r->sprite = picture;
+    b2CircleShape disc;
+    physics::makeCircle(b2Vec2(0, 0), kBulletRadius / PTM_RATIO, disc);
+    b2FixtureDef fixture;
+    fixture.shape = &disc;
+    fixture.density = 1;
+    fixture.friction = 0;
+    fixture.restitution = 0;
+    fixture.filter.categoryBits = kBulletCategory;
+    fixture.filter.maskBits = mask;
+    fixture.filter.groupIndex = 0;
+    world.createFixture(b, fixture);
+    b->SetLinearVelocity(velocity);
+    b->SetAngularVelocity(spin);
+    r->isBullet = true;
+    r->isHurting = true;
+    return b;
+}
+
 void Emitter::Fire() {
     if (!level || !level->world || !sprite) return;
     physics::World& world = *level->world;
@@ -89,33 +121,10 @@ void Emitter::Fire() {
     bullet->setRotation(sprite->getRotation() - 90);
     const float a = bullet->getRotation() * kDegToRad;
 
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(at.x / PTM_RATIO, at.y / PTM_RATIO);
-    def.angle = a;
-    def.allowSleep = true;
-    def.awake = true;
-    def.gravityScale = 1;
-    b2Body* b = world.createBody(def);
-    if (!b) return;  // the wrapper said why
-    physics::BodyRecord* r = physics::record(b);
-    r->sprite = bullet;
-    b2CircleShape disc;
-    physics::makeCircle(b2Vec2(0, 0), kBulletRadius / PTM_RATIO, disc);
-    b2FixtureDef fixture;
-    fixture.shape = &disc;
-    fixture.density = 1;
-    fixture.friction = 0;
-    fixture.restitution = 0;
-    fixture.filter.categoryBits = kBulletCategory;
-    fixture.filter.maskBits = kBulletMask;
-    fixture.filter.groupIndex = 0;
-    world.createFixture(b, fixture);
     const b2Vec2 along(std::sin(a), std::cos(a));
-    b->SetLinearVelocity(kBulletSpeed * along);
-    b->SetAngularVelocity(along.x > 0 ? kBulletSpin : -kBulletSpin);
-    r->isBullet = true;
-    r->isHurting = true;
+    b2Body* b = makeBullet(world, bullet, a, kBulletSpeed * along, along.x > 0 ? kBulletSpin : -kBulletSpin,
+                           kBulletMask);
+    if (!b) return;  // the wrapper said why
     // Its weight held up from its first step on, as the level's bullet pass does in every later one.
     b->ApplyForce(b2Vec2(0, b->GetMass() * level->gravity), b->GetWorldCenter(), true);
     // Held on its line of flight. The slide runs along the flight itself: an axis folded into the first

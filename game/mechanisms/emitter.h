@@ -8,6 +8,10 @@
 
 #include "game/actors/game_object.h"
 
+namespace physics {
+class World;
+}
+
 class Emitter : public GameObject {
   public:
     Emitter(Level* level, const std::string& name);
@@ -25,6 +29,13 @@ class Emitter : public GameObject {
     static constexpr float kSoundGap = 0.1f;   // seconds between two emitters' shot sounds
     static constexpr uint16 kBulletCategory = 0x0016;
     static constexpr uint16 kBulletMask = 0xFFE9;
+
+    // A bullet's body where its picture stands, turned by `angle` (radians), flying at `velocity` (m/s) and
+    // spinning at `spin` (rad/s), meeting what `mask` lets it: a small disc, marked as a bullet that hurts,
+    // carrying the picture. Null (the world said why) when the body cannot be made. The caller adds the
+    // picture to the level and whatever holds the bullet on its way.
+    static b2Body* makeBullet(physics::World& world, const engine::Ptr<engine::Sprite>& picture, float angle,
+                              b2Vec2 velocity, float spin, uint16 mask);
 
   private:
     std::string name_;
