@@ -135,11 +135,8 @@ void BossFight5::createProps() {
     if (cp < 2) {
         for (int i = 0; i < kStairs; ++i)
             level->createStairs(numbered("stairs_%d", i));
-        for (int i = 1; i <= kMaxDecor; ++i) {
-            const std::string name = numbered("decor_%d", i);
-            const pugi::xml_node e = level->doc.element(name);
-            if (!e) break;
-            const std::string image = e.attribute("image").value();
+        for (const std::string& name : level->doc.numberedNames("decor_", 1, kMaxDecor)) {
+            const std::string image = level->doc.element(name).attribute("image").value();
             if (image.find("stairs") == std::string::npos) continue;
             if (engine::Sprite* s = level->createSpriteWithGraphics(name, image, false))
                 stairsDecor.push_back(s);

@@ -30,11 +30,8 @@ void Level::createDecorVol4() {
     createAnimation("decor_4", "decor_4", "2-11, 1", true, false);
 
     // Each series ends at its first missing number.
-    for (int i = 1; i <= kMaxDecor; ++i) {
-        const std::string name = numbered("decor_%d", i);
-        const pugi::xml_node e = doc.element(name);
-        if (!e) break;
-        const std::string g = e.attribute("image").value();
+    for (const std::string& name : doc.numberedNames("decor_", 1, kMaxDecor)) {
+        const std::string g = doc.element(name).attribute("image").value();
         if (g.empty()) {
             engine::log("level %02d: \"%s\" names no image; left out", number, name.c_str());
             continue;
@@ -63,17 +60,11 @@ void Level::createDecorVol4() {
                                      engine::Animate::create(engine::Ptr<engine::Animation>(animation)))));
     }
 
-    for (int j = 1; j <= kMaxSpeedUps; ++j) {
-        const std::string name = numbered("speedUp_%d", j);
-        if (!doc.has(name)) break;
+    for (const std::string& name : doc.numberedNames("speedUp_", 1, kMaxSpeedUps))
         engine::make<SpeedUp>(this, name);  // kept by the level
-    }
 
     if (isBoss) return;
-    for (int k = 1; k <= kMaxGravitons; ++k) {
-        const std::string name = numbered("grav_%d", k);
-        if (!doc.has(name)) break;
+    for (const std::string& name : doc.numberedNames("grav_", 1, kMaxGravitons))
         createGraviton(name);
-    }
     createExitTeleport();
 }

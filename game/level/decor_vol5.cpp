@@ -86,11 +86,8 @@ void Level::createDecorVol5() {
     createAnimation("bat_look", "bat", "30=1, 30=2, 1, 30=3, 4", true, false);
 
     // Each series ends at its first missing number.
-    for (int i = 1; i <= kMaxDecor; ++i) {
-        const std::string name = numbered("decor_%d", i);
-        const pugi::xml_node e = doc.element(name);
-        if (!e) break;
-        const std::string g = e.attribute("image").value();
+    for (const std::string& name : doc.numberedNames("decor_", 1, kMaxDecor)) {
+        const std::string g = doc.element(name).attribute("image").value();
         if (g.empty()) {
             engine::log("level %02d: \"%s\" names no image; left out", number, name.c_str());
             continue;
@@ -105,23 +102,14 @@ void Level::createDecorVol5() {
                                      engine::Animate::create(engine::Ptr<engine::Animation>(look)))));
     }
 
-    for (int j = 0; j <= kMaxThorns; ++j) {
-        const std::string name = numbered("thorn%d", j);
-        if (!doc.has(name)) break;
+    for (const std::string& name : doc.numberedNames("thorn", 0, kMaxThorns))
         if (b2Body* b = createSpriteWithGraphicsAndBody(name, "thorn")) physics::record(b)->isDeadly = true;
-    }
 
     if (isBoss) return;
-    for (int j = 0; j <= kMaxStairs; ++j) {
-        const std::string name = numbered("stairs_%d", j);
-        if (!doc.has(name)) break;
+    for (const std::string& name : doc.numberedNames("stairs_", 0, kMaxStairs))
         createStairs(name);
-    }
-    for (int j = 0; j <= kMaxEmitters; ++j) {
-        const std::string name = numbered("emitter_%d", j);
-        if (!doc.has(name)) break;
+    for (const std::string& name : doc.numberedNames("emitter_", 0, kMaxEmitters))
         createEmitter(name);
-    }
     createKeyDoor(0);  // the exit
 }
 

@@ -409,25 +409,21 @@ std::vector<ViewPointDesc> LevelFile::readViewPoints() const {
     return points;
 }
 
-namespace {
-
-std::vector<std::string> numberedRun(const LevelFile& f, const char* prefix, int last) {
+std::vector<std::string> LevelFile::numberedNames(const char* prefix, int first, int last) const {
     std::vector<std::string> names;
-    for (int n = 1; n <= last; ++n) {
+    for (int n = first; n <= last; ++n) {
         std::string name = prefix + std::to_string(n);
-        if (!f.has(name)) break;
+        if (!has(name)) break;
         names.push_back(std::move(name));
     }
     return names;
 }
 
-}  // namespace
-
 std::vector<std::string> LevelFile::starNames() const {
-    return numberedRun(*this, "star", kMaxStars);
+    return numberedNames("star", 1, kMaxStars);
 }
 std::vector<std::string> LevelFile::precipiceNames() const {
-    return numberedRun(*this, "precipice", kMaxPrecipices);
+    return numberedNames("precipice", 1, kMaxPrecipices);
 }
 
 // ---------- building ----------

@@ -166,6 +166,9 @@ class LevelFile {
     std::vector<JointDesc> readJoints() const;
     std::vector<FilePoint> readCheckPoints() const;
     std::vector<ViewPointDesc> readViewPoints() const;
+    // A numbered series: prefix + first, prefix + (first + 1), ... up to prefix + last, ending at the first
+    // name the file lacks.
+    std::vector<std::string> numberedNames(const char* prefix, int first, int last) const;
     // "star1", "star2", ... up to the first missing number (at most 30).
     std::vector<std::string> starNames() const;
     // "precipice1".. likewise (at most 5).
