@@ -9,7 +9,6 @@
 #include "engine/sprite_batch_node.h"
 #include "engine/stage.h"
 #include "game/level/level.h"
-#include "game/level/numbered.h"
 
 namespace {
 
@@ -55,17 +54,16 @@ void Level::createLandVol2() {
 void Level::createBushAndMushVol2() {
     if (!decorBatch) return;
     struct Series {
-        const char* format;
+        const char* prefix;
         int limit;
         const char* frame;
     };
     const float csf = engine::Stage::instance().getContentScaleFactor();
     for (const Series s :
-         {Series{"bush%d", 20, "bush"}, Series{"mush%d", 10, "mush2"}, Series{"bigMush%d", 10, "mush1"}}) {
+         {Series{"bush", 20, "bush"}, Series{"mush", 10, "mush2"}, Series{"bigMush", 10, "mush1"}}) {
         // Numbered from 1; the first gap ends the series.
-        for (int i = 1; i <= s.limit; ++i) {
-            const pugi::xml_node e = doc.element(numbered(s.format, i));
-            if (!e) break;
+        for (const std::string& name : doc.numberedNames(s.prefix, 1, s.limit)) {
+            const pugi::xml_node e = doc.element(name);
             engine::Ptr<engine::Sprite> piece = engine::Sprite::createWithSpriteFrameName(s.frame);
             piece->setAnchorPoint(engine::Vec2(0, 1));
             piece->setPosition(units().toPoints(
