@@ -9,7 +9,6 @@
 #include "engine/animation.h"
 #include "engine/log.h"
 #include "game/level/level.h"
-#include "game/level/numbered.h"
 #include "game/mechanisms/speed_up.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "engine/sprite_batch_node.h"
 #include "game/app/game.h"
 #include "game/level/level.h"
-#include "game/level/numbered.h"
 #include "physics/body_record.h"
 
 namespace {
